@@ -1,0 +1,15 @@
+# Project-wide compiler settings shared by every target.
+
+# Never fast-math: the audio path's sanitising relies on NaN and infinity behaving.
+add_library(j294_options INTERFACE)
+target_compile_options(j294_options INTERFACE -fno-fast-math)
+
+if(J294_SANITIZE)
+    add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+    add_link_options(-fsanitize=address,undefined)
+endif()
+
+# Each test binary that touches user folders gets fresh HOME / XDG folders in its main.
+function(j294_warnings target)
+    target_link_libraries(${target} PRIVATE juce::juce_recommended_warning_flags j294_options)
+endfunction()

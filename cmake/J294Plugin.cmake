@@ -1,0 +1,62 @@
+# The plug-in target. Its shared-code library (J294Tenvora) holds the JUCE modules and all of the
+# system's JUCE-side code; the VST3 module, the tests, the benchmarks and the tools link it, so
+# everything is compiled once.
+
+juce_add_plugin(J294Tenvora
+    PRODUCT_NAME "J294 Tenvora"
+    COMPANY_NAME "Velloran"
+    BUNDLE_ID "com.velloran.j294tenvora"
+    PLUGIN_MANUFACTURER_CODE Vlrn
+    PLUGIN_CODE J294
+    FORMATS VST3
+    VST3_CATEGORIES Fx Distortion
+    VERSION ${PROJECT_VERSION}
+    IS_SYNTH FALSE
+    NEEDS_MIDI_INPUT TRUE
+    NEEDS_MIDI_OUTPUT FALSE
+    IS_MIDI_EFFECT FALSE
+    EDITOR_WANTS_KEYBOARD_FOCUS TRUE
+    COPY_PLUGIN_AFTER_BUILD FALSE)
+
+set(J294_SOURCE_DIRS processor platform presets midi ui/widgets ui/editor ui/browser)
+set(J294_SOURCES)
+foreach(dir IN LISTS J294_SOURCE_DIRS)
+    file(GLOB dir_sources CONFIGURE_DEPENDS
+        "${PROJECT_SOURCE_DIR}/${dir}/*.cpp" "${PROJECT_SOURCE_DIR}/${dir}/*.c")
+    list(APPEND J294_SOURCES ${dir_sources})
+endforeach()
+target_sources(J294Tenvora PRIVATE ${J294_SOURCES})
+target_include_directories(J294Tenvora PUBLIC "${PROJECT_SOURCE_DIR}")
+
+target_compile_definitions(J294Tenvora PUBLIC
+    JUCE_VST3_CAN_REPLACE_VST2=0
+    JUCE_DISPLAY_SPLASH_SCREEN=0
+    JUCE_WEB_BROWSER=0
+    JUCE_USE_CURL=0
+    JUCE_USE_FLAC=0
+    JUCE_USE_OGGVORBIS=0
+    JUCE_MODAL_LOOPS_PERMITTED=1
+    JUCE_STRICT_REFCOUNTEDPOINTER=1)
+
+target_link_libraries(J294Tenvora
+    PRIVATE
+        juce::juce_audio_utils
+        juce::juce_audio_processors
+        juce::juce_gui_extra
+        juce::juce_dsp
+    PUBLIC
+        j294_dsp
+        j294_resources
+        juce::juce_recommended_config_flags
+        juce::juce_recommended_warning_flags
+        j294_options)
+
+# Everything a test, benchmark or tool needs to use the shared code: the library itself plus the
+# exact include folders and definitions it was compiled with (JUCE's module targets are
+# interface libraries, so linking them again would compile JUCE a second time).
+add_library(j294_plugin_code INTERFACE)
+target_link_libraries(j294_plugin_code INTERFACE J294Tenvora j294_dsp j294_options)
+target_include_directories(j294_plugin_code INTERFACE
+    $<TARGET_PROPERTY:J294Tenvora,INCLUDE_DIRECTORIES>)
+target_compile_definitions(j294_plugin_code INTERFACE
+    $<TARGET_PROPERTY:J294Tenvora,COMPILE_DEFINITIONS>)
