@@ -27,6 +27,8 @@ foreach(dir IN LISTS J294_SOURCE_DIRS)
 endforeach()
 target_sources(J294Tenvora PRIVATE ${J294_SOURCES})
 target_include_directories(J294Tenvora PUBLIC "${PROJECT_SOURCE_DIR}")
+# GCC 12 misreads JUCE 7's ListenerList iterator bookkeeping as a dangling pointer.
+target_compile_options(J294Tenvora PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-dangling-pointer>)
 
 target_compile_definitions(J294Tenvora PUBLIC
     JUCE_VST3_CAN_REPLACE_VST2=0

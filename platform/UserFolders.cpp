@@ -9,7 +9,7 @@ juce::File userConfigFolder()
 {
     if (const auto* value = std::getenv ("XDG_CONFIG_HOME"))
     {
-        const juce::String path (juce::CharPointer_UTF8 (value));
+        const auto path = juce::String (juce::CharPointer_UTF8 (value));
         if (path.startsWithChar ('/'))
             return juce::File (path);
     }
