@@ -1,0 +1,151 @@
+// Drives the built VST3 module through JUCE's VST3 hosting, the way a DAW does.
+#include "HostSession.h"
+#include "TestSignals.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace
+{
+juce::File bundle()
+{
+    return juce::File (J294_BUNDLE_PATH);
+}
+
+std::unique_ptr<juce::AudioPluginInstance> load (double rate = 48000.0, int block = 512)
+{
+    juce::String error;
+    auto instance = j294host::loadPlugin (bundle(), rate, block, error);
+    EXPECT_NE (instance, nullptr) << error;
+    return instance;
+}
+
+juce::StringArray infoLines()
+{
+    juce::String error;
+    const auto text = j294host::describePlugin (bundle(), error);
+    EXPECT_TRUE (error.isEmpty()) << error;
+    return juce::StringArray::fromLines (text);
+}
+} // namespace
+
+TEST (HostTool, ListsTheModuleLikeADaw)
+{
+    const auto lines = infoLines();
+    for (const auto* expected : { "name: J294 Tenvora",
+                                  "vendor: Velloran",
+                                  "category: Fx|Distortion",
+                                  "version: 1.0.0",
+                                  "instrument: no",
+                                  "layout mono->mono: yes",
+                                  "layout mono->stereo: no",
+                                  "layout stereo->mono: no",
+                                  "layout stereo->stereo: yes",
+                                  "parameters: 10",
+                                  "tail: 0",
+                                  "midi in: yes",
+                                  "midi out: no" })
+        EXPECT_TRUE (lines.contains (expected)) << expected;
+}
+
+TEST (HostTool, ShowsTheTenParametersWithTheirTexts)
+{
+    auto instance = load();
+    ASSERT_NE (instance, nullptr);
+
+    struct Row
+    {
+        const char* name;
+        bool automatable;
+        const char* defaultText;
+        const char* textAtZero;
+        const char* textAtOne;
+    };
+    const Row table[] = {
+        { "Depth", true, "0.95", "0.50", "0.95" },
+        { "Drive", true, "0.00", "-40.00", "24.00" },
+        { "Sag", true, "0.0000000", "0.0000000", "100.0000000" },
+        { "Bias", true, "+8.0 V", "+8.0 V", "-12.0 V" },
+        { "Tube Mismatch", true, "0.0000000", "0.0000000", "100.0000000" },
+        { "Input Trim", true, "0.00", "-12.00", "12.00" },
+        { "Output Trim", true, "0.00", "-12.00", "12.00" },
+        { "Mix", true, "0% D", "0% D", "100% D" },
+        { "Bypass", true, "Off", "Off", "On" },
+        { "Dump Info", false, " ", " ", " " },
+    };
+
+    const auto& parameters = instance->getParameters();
+    ASSERT_GE (parameters.size(), 10);
+    for (int i = 0; i < 10; ++i)
+    {
+        auto* p = parameters[i];
+        const auto& row = table[i];
+        EXPECT_EQ (p->getName (64), row.name);
+        EXPECT_EQ (p->isAutomatable(), row.automatable) << row.name;
+        EXPECT_EQ (p->getText (p->getDefaultValue(), 64), row.defaultText) << row.name;
+        EXPECT_EQ (p->getText (0.0f, 64), row.textAtZero) << row.name;
+        EXPECT_EQ (p->getText (1.0f, 64), row.textAtOne) << row.name;
+    }
+
+    EXPECT_EQ (instance->getBypassParameter(), parameters[8]);
+    // The VST3 ID a host stores is the wrapper's hash of the plug-in's string ID.
+    auto* drive = dynamic_cast<juce::HostedAudioProcessorParameter*> (parameters[1]);
+    ASSERT_NE (drive, nullptr);
+    EXPECT_EQ (drive->getParameterID(), juce::String (j294host::vst3ParamIdFor ("vn_j294_drive_s")));
+    // Host-side text parsing reaches the plug-in's own parser.
+    EXPECT_NEAR (parameters[3]->getValueForText ("-12.0 V"), 1.0f, 1.0e-6f);
+}
+
+TEST (HostTool, StateRoundTripRestoresEveryParameter)
+{
+    juce::String report;
+    EXPECT_TRUE (j294host::stateRoundTrip (bundle(), report)) << report;
+}
+
+TEST (HostTool, RendersStereoAndMonoInBothPrecisions)
+{
+    for (const auto useDouble : { false, true })
+    {
+        for (const auto channels : { 1, 2 })
+        {
+            auto instance = load();
+            ASSERT_NE (instance, nullptr);
+            juce::AudioBuffer<float> input, output;
+            ASSERT_TRUE (j294host::makeTestSignal ("program", 48000.0, 48000, input));
+            input.setSize (channels, input.getNumSamples(), true);
+
+            j294host::RenderOptions options;
+            options.doublePrecision = useDouble;
+            options.blockSize = 480;
+            j294host::RenderResult result;
+            juce::String error;
+            ASSERT_TRUE (j294host::render (*instance, input, output, options, result, error)) << error;
+            EXPECT_EQ (output.getNumChannels(), channels);
+            EXPECT_EQ (output.getNumSamples(), input.getNumSamples());
+            EXPECT_TRUE (std::isfinite (result.output.rms));
+            EXPECT_GT (result.output.rms, 0.01) << "double=" << useDouble << " channels=" << channels;
+        }
+    }
+}
+
+TEST (HostTool, CommandLineRendersAWavFile)
+{
+    const auto out = juce::File::createTempFile (".wav");
+    juce::ChildProcess tool;
+    ASSERT_TRUE (tool.start (juce::StringArray { J294_HOST_TOOL, "render", bundle().getFullPathName(),
+                                                 "--signal", "sine", "--seconds", "0.5", "--out",
+                                                 out.getFullPathName(), "Drive=3" }));
+    const auto text = tool.readAllProcessOutput();
+    EXPECT_EQ (tool.getExitCode(), 0u) << text;
+    EXPECT_TRUE (text.contains ("latency: ")) << text;
+    EXPECT_TRUE (text.contains ("output: RMS ")) << text;
+
+    juce::AudioBuffer<float> written;
+    double rate = 0.0;
+    juce::String error;
+    EXPECT_TRUE (j294host::readWav (out, written, rate, error)) << error;
+    EXPECT_EQ (rate, 48000.0);
+    EXPECT_EQ (written.getNumSamples(), 24000);
+    out.deleteFile();
+}
