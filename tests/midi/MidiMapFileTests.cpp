@@ -133,6 +133,7 @@ TEST_F (MappingFiles, SavedFileLoadsBackToTheSameBindings)
 TEST (MappingFolder, LivesUnderTheConfigFolderWithFixedFileNames)
 {
     const auto folder = j294::userConfigFolder().getChildFile ("Velloran MIDI/J294 Tenvora");
+    mappingFolderLookedUp = true;
     EXPECT_EQ (midiMapFolder(), folder);
     EXPECT_EQ (currentMapFile(), folder.getChildFile ("Current.j294midi"));
     EXPECT_EQ (defaultMapFile(), folder.getChildFile ("Default.j294midi"));
@@ -355,10 +356,12 @@ TEST_F (FolderMove, NoOldFolderChangesNothing)
     EXPECT_TRUE (homeMidiFolder().getChildFile ("J294 Tenvora").existsAsFile());
 }
 
-// Runs the move through the first folder lookup of the process, so it needs a process of its own
-// (ctest runs every test in its own process).
+// Runs the move through the first folder lookup of the process, so it needs a process of its own.
 TEST_F (FolderMove, FirstFolderLookupOfTheProcessMovesTheOldFolderOnce)
 {
+    if (std::exchange (mappingFolderLookedUp, true))
+        GTEST_SKIP() << "an earlier test in this process already ran the move; ctest runs this test alone";
+
     makeOldFolder();
     EXPECT_EQ (midiMapFolder(), newFolder);
     EXPECT_EQ (fileBytes (currentMapFile()), "current");

@@ -19,6 +19,10 @@ namespace j294test
 {
 using Mappings = std::vector<std::pair<int, juce::String>>;
 
+/** Set by every test that looks up the mapping folder, which runs the once-per-process folder move;
+    a test of that move needs a process in which nothing did so yet (ctest runs each test alone). */
+inline bool mappingFolderLookedUp = false;
+
 inline juce::File configMidiFolder()
 {
     return j294::userConfigFolder().getChildFile ("Velloran MIDI");
@@ -65,6 +69,7 @@ protected:
         // Tests may share one process (running the binary directly), so start from empty folders.
         configMidiFolder().deleteRecursively();
         homeMidiFolder().deleteRecursively();
+        mappingFolderLookedUp = true;
         map.initialise();
     }
 
