@@ -1,0 +1,334 @@
+// The MIDI controller map: learning on the audio thread, queries and removals, and the mapping files.
+#include "midi/MidiCcMap.h"
+#include "platform/UserFolders.h"
+#include "processor/ProductConstants.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <mutex>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace
+{
+const juce::String midiVendorFolder { "Velloran MIDI" };
+const juce::String mapTag { "map" };
+const juce::String ccAttribute { "cc" };
+const juce::String paramAttribute { "param" };
+
+/** A controller number as a mapping file may hold it: a whole decimal number from 0 to 127, blanks
+    around it allowed. Anything else gives -1, so that text such as "abc" (which getIntValue reads
+    as 0) cannot bind Bank Select. */
+int parseControllerNumber (const juce::String& text)
+{
+    const auto trimmed = text.trim();
+    if (trimmed.isEmpty() || ! trimmed.containsOnly ("0123456789"))
+        return MidiCcMap::unmapped;
+
+    int number = 0;
+    for (auto c : trimmed)
+    {
+        number = number * 10 + static_cast<int> (c - '0');
+        if (number >= MidiCcMap::numControllers)
+            return MidiCcMap::unmapped;
+    }
+    return number;
+}
+
+bool isDirectoryNotLink (const char* path)
+{
+    struct stat info {};
+    return ::lstat (path, &info) == 0 && S_ISDIR (info.st_mode);
+}
+} // namespace
+
+//==============================================================================
+void migrateMidiMapFolder (const juce::String& relativePart, const juce::File& newFolder)
+{
+    const auto oldFolder = juce::File::getSpecialLocation (juce::File::userHomeDirectory)
+                               .getChildFile (relativePart);
+    const auto oldParent = oldFolder.getParentDirectory();
+
+    // Open the old parent without following a link, so that neither it nor the old folder inside it
+    // can lead the move somewhere else, even if the folders change while we look at them.
+    const int parentFd = ::open (oldParent.getFullPathName().toRawUTF8(),
+                                 O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (parentFd < 0)
+        return;
+
+    const auto oldName = oldFolder.getFileName();
+    const auto newPath = newFolder.getFullPathName();
+
+    struct stat info {};
+    const bool oldIsFolder = ::fstatat (parentFd, oldName.toRawUTF8(), &info, AT_SYMLINK_NOFOLLOW) == 0
+                          && S_ISDIR (info.st_mode);
+    // lstat, so that even a dangling link at the new place counts as something that exists there.
+    const bool newIsTaken = ::lstat (newPath.toRawUTF8(), &info) == 0 || errno != ENOENT;
+
+    bool moved = false;
+    if (oldIsFolder && ! newIsTaken && newFolder.getParentDirectory().createDirectory().wasOk())
+        moved = ::renameat2 (parentFd, oldName.toRawUTF8(), AT_FDCWD, newPath.toRawUTF8(), RENAME_NOREPLACE) == 0;
+
+    ::close (parentFd);
+
+    // rmdir removes only an empty folder and never follows a link, so anything left stays.
+    if (moved && isDirectoryNotLink (oldParent.getFullPathName().toRawUTF8()))
+        ::rmdir (oldParent.getFullPathName().toRawUTF8());
+}
+
+juce::File midiMapFolder()
+{
+    const auto relativePart = midiVendorFolder + "/" + ProductNames::productName;
+    const auto folder = j294::userConfigFolder().getChildFile (relativePart);
+
+    static std::once_flag migrated;
+    std::call_once (migrated, [&] { migrateMidiMapFolder (relativePart, folder); });
+    return folder;
+}
+
+juce::File currentMapFile()
+{
+    return midiMapFolder().getChildFile ("Current" + MidiCcMap::fileExtension);
+}
+
+juce::File defaultMapFile()
+{
+    return midiMapFolder().getChildFile ("Default" + MidiCcMap::fileExtension);
+}
+
+//==============================================================================
+MidiCcMap::MidiCcMap (juce::AudioProcessorValueTreeState* parameterTree)
+    : apvts (parameterTree)
+{
+    for (auto& entry : entries)
+        entry.store (unmapped);
+}
+
+bool MidiCcMap::isValidPosition (int position) const noexcept
+{
+    return position >= 0 && position < static_cast<int> (mappableParameters.size());
+}
+
+void MidiCcMap::initialise()
+{
+    mappableParameters.clear();
+    mappableIds.clear();
+
+    if (apvts != nullptr)
+    {
+        for (auto* parameter : apvts->processor.getParameters())
+        {
+            const auto* withId = dynamic_cast<juce::AudioProcessorParameterWithID*> (parameter);
+            if (withId == nullptr)
+                continue;
+
+            auto* treeParameter = apvts->getParameter (withId->paramID);
+            if (treeParameter == nullptr || ! treeParameter->isAutomatable()
+                || withId->paramID == ParameterIds::infoDumpId)
+                continue;
+
+            mappableParameters.push_back (treeParameter);
+            mappableIds.push_back (withId->paramID);
+        }
+    }
+
+    // A Current file that is missing, not XML or of a foreign kind falls back to the Default file.
+    const auto accepts = [this] (const juce::File& file)
+    {
+        if (! file.existsAsFile())
+            return false;
+        const auto xml = juce::parseXML (file);
+        return xml != nullptr && loadFromXml (*xml);
+    };
+
+    if (! accepts (currentMapFile()))
+        accepts (defaultMapFile());
+
+    // Bindings just read from a file need no writing back.
+    dirty.store (false);
+}
+
+//==============================================================================
+void MidiCcMap::handleControllerMessage (int cc, int value) noexcept
+{
+    if (static_cast<unsigned> (cc) >= static_cast<unsigned> (numControllers))
+        return;
+
+    const auto armed = armedIndex.exchange (unmapped);
+    if (armed >= 0)
+    {
+        // Compare-and-exchange, so an entry the message thread has just given to another parameter
+        // is left alone.
+        for (auto& entry : entries)
+        {
+            auto expected = armed;
+            entry.compare_exchange_strong (expected, unmapped);
+        }
+        entries[static_cast<size_t> (cc)].exchange (armed);
+        dirty.exchange (true);
+    }
+
+    const auto position = entries[static_cast<size_t> (cc)].load();
+    if (isValidPosition (position))
+        mappableParameters[static_cast<size_t> (position)]->setValueNotifyingHost (static_cast<float> (value) / 127.0f);
+}
+
+void MidiCcMap::handleControlChanges (const juce::MidiBuffer& midi) noexcept
+{
+    for (const auto metadata : midi)
+    {
+        const auto* bytes = metadata.data;
+        if (metadata.numBytes == 3 && (bytes[0] & 0xf0) == 0xb0)
+            handleControllerMessage (bytes[1], bytes[2]);
+    }
+}
+
+//==============================================================================
+bool MidiCcMap::armLearn (const juce::String& parameterId)
+{
+    const auto position = indexOfParameter (parameterId);
+    if (position < 0)
+        return false;
+    armedIndex.exchange (position);
+    return true;
+}
+
+bool MidiCcMap::isArmed (const juce::String& parameterId) const
+{
+    const auto armed = armedIndex.load();
+    return isValidPosition (armed) && mappableIds[static_cast<size_t> (armed)] == parameterId;
+}
+
+int MidiCcMap::indexOfParameter (const juce::String& parameterId) const
+{
+    for (size_t i = 0; i < mappableIds.size(); ++i)
+        if (mappableIds[i] == parameterId)
+            return static_cast<int> (i);
+    return unmapped;
+}
+
+int MidiCcMap::ccForParameter (const juce::String& parameterId) const
+{
+    const auto position = indexOfParameter (parameterId);
+    if (position < 0)
+        return unmapped;
+
+    for (int cc = 0; cc < numControllers; ++cc)
+        if (entries[static_cast<size_t> (cc)].load() == position)
+            return cc;
+    return unmapped;
+}
+
+std::vector<std::pair<int, juce::String>> MidiCcMap::listMappings() const
+{
+    std::vector<std::pair<int, juce::String>> mappings;
+    for (int cc = 0; cc < numControllers; ++cc)
+    {
+        const auto position = entries[static_cast<size_t> (cc)].load();
+        if (isValidPosition (position))
+            mappings.emplace_back (cc, mappableIds[static_cast<size_t> (position)]);
+    }
+    return mappings;
+}
+
+void MidiCcMap::removeParameter (const juce::String& parameterId)
+{
+    const auto position = indexOfParameter (parameterId);
+    if (position < 0)
+        return;
+
+    bool changed = false;
+    for (auto& entry : entries)
+    {
+        auto expected = position;
+        changed |= entry.compare_exchange_strong (expected, unmapped);
+    }
+    if (changed)
+        dirty.store (true);
+}
+
+void MidiCcMap::clearAll()
+{
+    bool changed = false;
+    for (auto& entry : entries)
+        changed |= entry.exchange (unmapped) != unmapped;
+    if (changed)
+        dirty.store (true);
+}
+
+bool MidiCcMap::saveCurrentIfDirty()
+{
+    if (! dirty.exchange (false))
+        return false;
+
+    if (saveToFile (currentMapFile()))
+        return true;
+
+    // Keep the change pending, so the next housekeeping pass writes it instead of losing it.
+    dirty.store (true);
+    return false;
+}
+
+//==============================================================================
+juce::XmlElement MidiCcMap::createXml() const
+{
+    juce::XmlElement root (rootTag);
+    for (const auto& [cc, parameterId] : listMappings())
+    {
+        auto* child = root.createNewChildElement (mapTag);
+        child->setAttribute (ccAttribute, cc);
+        child->setAttribute (paramAttribute, parameterId);
+    }
+    return root;
+}
+
+bool MidiCcMap::saveToFile (const juce::File& file) const
+{
+    // A folder in the way can never be replaced, and JUCE would spend half a second retrying the
+    // replacement: the automatic save retries on every housekeeping pass, so refuse at once.
+    if (file.isDirectory() || ! file.getParentDirectory().createDirectory().wasOk())
+        return false;
+
+    // writeTo goes through a temporary file beside the target, so a failed write leaves the
+    // earlier file as it was.
+    return createXml().writeTo (file, juce::XmlElement::TextFormat());
+}
+
+bool MidiCcMap::loadFromXml (const juce::XmlElement& root)
+{
+    // Tags are compared ignoring case, as hasTagName does (without its debug assertion).
+    if (! root.getTagName().equalsIgnoreCase (rootTag))
+        return false;
+
+    for (auto& entry : entries)
+        entry.exchange (unmapped);
+
+    for (const auto* child : root.getChildIterator())
+    {
+        if (! child->getTagName().equalsIgnoreCase (mapTag))
+            continue;
+
+        const auto cc = parseControllerNumber (child->getStringAttribute (ccAttribute));
+        if (cc < 0)
+            continue;
+
+        const auto position = indexOfParameter (child->getStringAttribute (paramAttribute));
+        if (position < 0)
+            continue;
+
+        entries[static_cast<size_t> (cc)].exchange (position);
+    }
+
+    dirty.store (true);
+    return true;
+}
+
+bool MidiCcMap::loadFromFile (const juce::File& file)
+{
+    if (! file.existsAsFile())
+        return false;
+
+    const auto xml = juce::parseXML (file);
+    return xml != nullptr && loadFromXml (*xml);
+}
