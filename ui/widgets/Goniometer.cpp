@@ -233,11 +233,57 @@ void Goniometer::paintFace (juce::Graphics& g, juce::Point<float> centre, float 
         g.drawEllipse (MeterLook::boxAround (centre, 2.0f * f * radius, 2.0f * f * radius), 0.6f);
 }
 
-void Goniometer::paintDots (juce::Graphics& g, juce::Point<float> centre, float radius, float scale, bool rotate) const
+namespace
 {
-    if (pointCount < 1)
+/** Adds a square of the given alpha over a coverage layer ("over" blending of one colour only
+    accumulates coverage), with exact area coverage at its edges; grows the touched bounds. */
+void splatSquare (float* coverage, int width, int height, juce::Point<float> centre, float half, float alpha,
+                  juce::Rectangle<int>& touched)
+{
+    const auto x0 = centre.x - half, x1 = centre.x + half;
+    const auto y0 = centre.y - half, y1 = centre.y + half;
+    const auto left = juce::jmax (0, (int) std::floor (x0));
+    const auto right = juce::jmin (width, (int) std::ceil (x1));
+    const auto top = juce::jmax (0, (int) std::floor (y0));
+    const auto bottom = juce::jmin (height, (int) std::ceil (y1));
+    if (left >= right || top >= bottom)
         return;
 
+    for (int y = top; y < bottom; ++y)
+    {
+        const auto coverY = juce::jmin (y1, (float) (y + 1)) - juce::jmax (y0, (float) y);
+        float* row = coverage + y * width;
+        for (int x = left; x < right; ++x)
+        {
+            const auto coverX = juce::jmin (x1, (float) (x + 1)) - juce::jmax (x0, (float) x);
+            auto& a = row[x];
+            a += alpha * coverX * coverY * (1.0f - a);
+        }
+    }
+    touched = touched.isEmpty() ? juce::Rectangle<int>::leftTopRightBottom (left, top, right, bottom)
+                                : touched.getUnion (juce::Rectangle<int>::leftTopRightBottom (left, top, right, bottom));
+}
+} // namespace
+
+void Goniometer::paintDots (juce::Graphics& g, juce::Point<float> centre, float radius, float scale, bool rotate)
+{
+    // The layer has the component's physical pixel size, like the line view's trace image.
+    const auto designWidth = usesImageLook() ? imageDesignWidth : vectorDesignWidth;
+    const auto designHeight = designWidth * (float) getHeight() / (float) juce::jmax (getWidth(), 1);
+    const auto k = g.getInternalContext().getPhysicalPixelScaleFactor();
+    const auto width = juce::jmax (4, juce::roundToInt (designWidth * k));
+    const auto height = juce::jmax (4, juce::roundToInt (designHeight * k));
+    if (! dotImage.isValid() || dotImage.getWidth() != width || dotImage.getHeight() != height)
+    {
+        dotImage = juce::Image (juce::Image::ARGB, width, height, true);
+        dotCoverage.assign ((size_t) (width * height), 0.0f);
+        dotArea = {};
+    }
+
+    for (int y = dotArea.getY(); y < dotArea.getBottom(); ++y)
+        std::fill_n (dotCoverage.begin() + (y * width + dotArea.getX()), dotArea.getWidth(), 0.0f);
+
+    juce::Rectangle<int> touched;
     juce::Point<float> previous;
     for (int i = ringSize - pointCount; i < ringSize; ++i)
     {
@@ -256,14 +302,41 @@ void Goniometer::paintDots (juce::Graphics& g, juce::Point<float> centre, float 
 
         const auto age = (float) i / (float) ringSize;
         const auto alpha = 0.85f * age * age * brightness;
-        const juce::Point<float> at { centre.x + dot.x, centre.y - dot.y };
+        const juce::Point<float> at { (centre.x + dot.x) * k, (centre.y - dot.y) * k };
         if (age > 0.7f)
+            splatSquare (dotCoverage.data(), width, height, at, 2.0f * k, 0.22f * alpha, touched);
+        splatSquare (dotCoverage.data(), width, height, at, 0.9f * k, alpha, touched);
+    }
+
+    // Rewrite the pixels of this frame's and the previous frame's dots, then composite only those.
+    const auto area = touched.getUnion (dotArea);
+    dotArea = touched;
+    if (area.isEmpty())
+        return;
+
+    const auto colour = traceColour.getPixelARGB();
+    {
+        juce::Image::BitmapData pixels (dotImage, area.getX(), area.getY(), area.getWidth(), area.getHeight(),
+                                        juce::Image::BitmapData::writeOnly);
+        for (int y = 0; y < area.getHeight(); ++y)
         {
-            g.setColour (traceColour.withAlpha (0.22f * alpha));
-            g.fillRect (MeterLook::boxAround (at, 4.0f, 4.0f));
+            auto* out = reinterpret_cast<juce::PixelARGB*> (pixels.getLinePointer (y));
+            const float* in = dotCoverage.data() + (area.getY() + y) * width + area.getX();
+            for (int x = 0; x < area.getWidth(); ++x)
+            {
+                auto pixel = colour;
+                pixel.multiplyAlpha (juce::jlimit (0, 255, (int) (in[x] * 255.0f + 0.5f)));
+                out[x] = pixel;
+            }
         }
-        g.setColour (traceColour.withAlpha (alpha));
-        g.fillRect (MeterLook::boxAround (at, 1.8f, 1.8f));
+    }
+
+    if (! touched.isEmpty())
+    {
+        g.setOpacity (1.0f);
+        g.drawImage (dotImage.getClippedImage (touched),
+                     { (float) touched.getX() / k, (float) touched.getY() / k, (float) touched.getWidth() / k,
+                       (float) touched.getHeight() / k });
     }
 }
 
@@ -351,9 +424,14 @@ void Goniometer::renderScopeTrace (juce::Graphics& g, juce::Colour colour, juce:
     if (! renderArea.isEmpty())
         blurAndToneMap (renderArea, blurRadius, colour);
 
-    // 10.
-    g.setOpacity (1.0f);
-    g.drawImage (traceImage, { 0.0f, 0.0f, designWidth, designHeight });
+    // 10. Only the current area holds anything visible; the rest of the image is transparent.
+    if (! dirtyArea.isEmpty())
+    {
+        g.setOpacity (1.0f);
+        g.drawImage (traceImage.getClippedImage (dirtyArea),
+                     { (float) dirtyArea.getX() / k, (float) dirtyArea.getY() / k, (float) dirtyArea.getWidth() / k,
+                       (float) dirtyArea.getHeight() / k });
+    }
 }
 
 juce::Rectangle<int> Goniometer::depositTrace (float pixelRadius, juce::Point<float> pixelCentre)
@@ -379,26 +457,31 @@ juce::Rectangle<int> Goniometer::depositTrace (float pixelRadius, juce::Point<fl
         const auto age = (float) i / (float) ringSize;
         const auto weight = weightScale * age * age / (float) steps;
 
-        for (int j = 0; j < steps; ++j)
+        // The Catmull-Rom spline through p1..p2 as a cubic in u, stepped by forward differences:
+        // q(u) = a u^3 + b u^2 + c u + p1.
+        const auto a = (p0 * -0.5f) + (p1 * 1.5f) + (p2 * -1.5f) + (p3 * 0.5f);
+        const auto b = p0 + (p1 * -2.5f) + (p2 * 2.0f) + (p3 * -0.5f);
+        const auto c = (p0 * -0.5f) + (p2 * 0.5f);
+        const auto h = 1.0f / (float) steps;
+        const auto h2 = h * h;
+        const auto h3 = h2 * h;
+        auto q = p1;
+        auto d1 = a * h3 + b * h2 + c * h;
+        auto d2 = a * (6.0f * h3) + b * (2.0f * h2);
+        const auto d3 = a * (6.0f * h3);
+
+        for (int j = 0; j < steps; ++j, q += d1, d1 += d2, d2 += d3)
         {
-            // Catmull-Rom through p1..p2.
-            const auto u = (float) j / (float) steps;
-            const auto u2 = u * u;
-            const auto u3 = u2 * u;
-            const auto a0 = -0.5f * u3 + u2 - 0.5f * u;
-            const auto a1 = 1.5f * u3 - 2.5f * u2 + 1.0f;
-            const auto a2 = -1.5f * u3 + 2.0f * u2 + 0.5f * u;
-            const auto a3 = 0.5f * u3 - 0.5f * u2;
-            auto qx = a0 * p0.x + a1 * p1.x + a2 * p2.x + a3 * p3.x;
-            auto qy = a0 * p0.y + a1 * p1.y + a2 * p2.y + a3 * p3.y;
+            auto qx = q.x;
+            auto qy = q.y;
 
             // The spline may overshoot the circle between points that lie on it.
             const auto dx = qx - pixelCentre.x;
             const auto dy = qy - pixelCentre.y;
-            const auto d2 = dx * dx + dy * dy;
-            if (d2 > radiusSquared)
+            const auto r2 = dx * dx + dy * dy;
+            if (r2 > radiusSquared)
             {
-                const auto pull = pixelRadius / std::sqrt (d2);
+                const auto pull = pixelRadius / std::sqrt (r2);
                 qx = pixelCentre.x + dx * pull;
                 qy = pixelCentre.y + dy * pull;
             }

@@ -86,6 +86,11 @@ public:
     juce::Image traceImage;
     juce::Rectangle<int> dirtyArea;
 
+    // Dot-view layer: the dots' combined coverage, composited once instead of one fill per dot.
+    std::vector<float> dotCoverage;
+    juce::Image dotImage;
+    juce::Rectangle<int> dotArea;
+
     std::array<juce::uint8, 1024> alphaCurve {};
     std::array<float, 1024> whiteCurve {};
     bool curvesReady = false;
@@ -99,7 +104,7 @@ private:
     void releaseLineBuffers();
     void buildCurves();
     void paintFace (juce::Graphics& g, juce::Point<float> centre, float faceRadius, float radius) const;
-    void paintDots (juce::Graphics& g, juce::Point<float> centre, float radius, float scale, bool rotate) const;
+    void paintDots (juce::Graphics& g, juce::Point<float> centre, float radius, float scale, bool rotate);
     void paintCorrelation (juce::Graphics& g, bool image) const;
     juce::Rectangle<int> depositTrace (float pixelRadius, juce::Point<float> pixelCentre);
     void blurAndToneMap (juce::Rectangle<int> area, int blurRadius, juce::Colour traceColour);
