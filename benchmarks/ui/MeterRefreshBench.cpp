@@ -316,6 +316,112 @@ BENCHMARK (BM_Goniometer)
     ->Args ({ imageLook, Goniometer::xyDotsView })
     ->Args ({ imageLook, Goniometer::xyLineView })
     ->Unit (benchmark::kMicrosecond);
+// --- everything the editor refreshes, in one tick ------------------------------------------------
+
+void BM_AllMeters (benchmark::State& state)
+{
+    const auto image = state.range (0) == imageLook;
+    const auto view = (int) state.range (1);
+    Feed feed;
+    float depth = 0.8f, mismatch = 30.0f, cal = -18.0f;
+
+    auto depthFace = ToleranceFace::makeDepthFace ([&depth] { return depth; });
+    auto mismatchFace = ToleranceFace::makeMismatchFace ([&mismatch] { return mismatch; });
+    SagMeter plate ([&feed] { return feed.tick().dip; });
+    ModulationMeter modulation ([&feed] { return feed.tick().modulation; });
+    LimitLamps::Sources sources;
+    sources.negWarnEvent = [&feed] { return std::exchange (feed.pendingEvents[0], false); };
+    sources.negLimitEvent = [&feed] { return std::exchange (feed.pendingEvents[1], false); };
+    sources.over125Event = [&feed] { return std::exchange (feed.pendingEvents[2], false); };
+    sources.lrLimitEvent = [&feed] { return std::exchange (feed.pendingEvents[3], false); };
+    LimitLamps lamps (std::move (sources));
+    VuBridge vu;
+    Goniometer scope ([&feed] (float* out)
+                      {
+                          std::copy (feed.tick().ring.begin(), feed.tick().ring.end(), out);
+                          return feed.tick().writeIndex;
+                      },
+                      [&feed] (int& count)
+                      {
+                          count = feed.tick().count;
+                          return (int) Goniometer::stereoOutputLayout;
+                      });
+
+    modulation.clock = feed.clock();
+    lamps.clock = feed.clock();
+    vu.clock = feed.clock();
+    lamps.onLampEvent = [&] (int i) { modulation.stampLampText (i, feed.now); };
+    vu.getInputLevel = [&feed] { return feed.tick().rmsIn; };
+    vu.getOutputLevel = [&feed] { return feed.tick().rmsOut; };
+    vu.getCalibration = [&cal] { return cal; };
+    vu.setCalibration = [&cal] (float c) { cal = c; };
+    vu.takeInputPeak = [&feed] { return std::exchange (feed.peakIn, 0.0f); };
+    vu.takeOutputPeak = [&feed] { return std::exchange (feed.peakOut, 0.0f); };
+    vu.getRailLevel = [] { return -1.4f; };
+
+    if (image)
+    {
+        depthFace.needleFrames = sq1Frames();
+        depthFace.needleCurve = ToleranceFace::depthNeedleCurve();
+        plate.needleFrames = sq1Frames();
+        plate.needleCurve = SagMeter::plateNeedleCurve();
+        modulation.needleFrames = sq2Frames();
+        modulation.needleCurve = ModulationMeter::modulationNeedleCurve();
+        mismatchFace.needleFrames = sq2Frames();
+        mismatchFace.needleCurve = ToleranceFace::mismatchNeedleCurve();
+        vu.loadImages ([] (const char* name) { return metershots::vuStandIn (name); });
+        lamps.lampFrames = MeterLook::cutStrip (metershots::lampStrip (66, 65, juce::Colour (0xffe0584a)), 2);
+        lamps.wheelFrames = MeterLook::cutStrip (metershots::wheelStrip(), 16);
+        scope.correlationFrames = MeterLook::cutStrip (metershots::correlationStrip(), 20);
+        for (auto* c : std::initializer_list<juce::Component*> { &depthFace, &mismatchFace, &plate, &modulation })
+            setDesignBounds (*c, 83.0f, 86.0f);
+        setDesignBounds (vu, 220.0f, 145.0f);
+        setDesignBounds (lamps, 128.0f, 37.5f);
+        setDesignBounds (scope, 212.5f, 232.5f);
+    }
+    else
+    {
+        setDesignBounds (depthFace, 96.0f, 68.0f);
+        setDesignBounds (mismatchFace, 96.0f, 68.0f);
+        setDesignBounds (plate, 146.0f, 118.0f);
+        setDesignBounds (modulation, 198.0f, 118.0f);
+        setDesignBounds (lamps, 34.0f, 200.0f);
+        setDesignBounds (vu, 196.0f, 114.0f);
+        setDesignBounds (scope, 200.0f, 200.0f);
+    }
+
+    std::array<Canvas, 7> canvases;
+    for (auto _ : state)
+    {
+        feed.advance();
+        depth = 0.5f + 0.45f * feed.tick().modulation;
+        mismatch = 100.0f * feed.tick().modulation;
+        depthFace.followValue();
+        mismatchFace.followValue();
+        plate.followSupply();
+        modulation.followModulation();
+        modulation.tickLampTexts (feed.now);
+        lamps.pollLimitEvents (feed.now);
+        vu.stepVuBallistics();
+        scope.refreshFromRing (view);
+
+        // Every meter repaints: the worst case (the real editor skips meters whose values held still).
+        canvases[0].paint (depthFace);
+        canvases[1].paint (mismatchFace);
+        canvases[2].paint (plate);
+        canvases[3].paint (modulation);
+        canvases[4].paint (lamps);
+        canvases[5].paint (vu);
+        canvases[6].paint (scope);
+    }
+}
+BENCHMARK (BM_AllMeters)
+    ->ArgNames ({ "look", "view" })
+    ->Args ({ vectorLook, Goniometer::xyDotsView })
+    ->Args ({ vectorLook, Goniometer::xyLineView })
+    ->Args ({ imageLook, Goniometer::xyDotsView })
+    ->Args ({ imageLook, Goniometer::xyLineView })
+    ->Unit (benchmark::kMicrosecond);
 } // namespace
 
 int main (int argc, char** argv)

@@ -19,8 +19,8 @@ public:
     static constexpr int scopeStep = 8;           // one scope pair per 8 samples at 48 kHz
     static constexpr int samplesPerTick = 1600;   // the editor's 33 ms refresh
 
-    /** Runs one refresh interval of programme through the fake feed. */
-    void advance()
+    /** Runs one refresh interval of programme through the fake feed; a silent one when not playing. */
+    void advance (bool playing = true)
     {
         double sumIn = 0.0, sumOut = 0.0, peakInTick = 0.0, peakOutTick = 0.0;
         for (int n = 0; n < samplesPerTick; ++n, ++sampleIndex)
@@ -31,10 +31,14 @@ public:
             const auto bass = 0.45 * std::sin (2.0 * pi * 55.0 * t + 0.3 * std::sin (2.0 * pi * 0.5 * t));
             const auto chord = 0.18 * (std::sin (2.0 * pi * 220.0 * t) + std::sin (2.0 * pi * 277.2 * t)
                                        + std::sin (2.0 * pi * 329.6 * t));
+            // The chord's right channel comes from a wider-spaced microphone: the same notes, other phases.
+            const auto chordRight = 0.18 * (std::sin (2.0 * pi * 220.0 * t + 1.1) + std::sin (2.0 * pi * 277.2 * t + 2.3)
+                                            + std::sin (2.0 * pi * 329.6 * t + 0.7));
             const auto lead = 0.22 * std::sin (2.0 * pi * 1318.5 * t) * (0.5 + 0.5 * std::sin (2.0 * pi * 3.0 * t));
             const auto noise = 0.05 * nextNoise();
-            const auto left = swell * (bass + chord + 0.3 * lead + noise);
-            const auto right = swell * (0.9 * bass + 0.7 * chord + lead - 0.6 * noise);
+            const auto level = playing ? swell : 0.0;
+            const auto left = level * (bass + chord + 0.3 * lead + noise);
+            const auto right = level * (0.9 * bass + chordRight + lead - 0.6 * noise);
 
             // The "output": the same programme through a soft limiter, a little hotter.
             const auto outLeft = std::tanh (1.3 * left);
@@ -50,6 +54,10 @@ public:
                 decimation = 0;
                 ring[(size_t) (2 * writeIndex)] = (float) outLeft;
                 ring[(size_t) (2 * writeIndex + 1)] = (float) outRight;
+                transferRing[(size_t) (2 * writeIndex)] = (float) (0.5 * (left + right));
+                transferRing[(size_t) (2 * writeIndex + 1)] = (float) (0.5 * (outLeft + outRight));
+                monoRing[(size_t) (2 * writeIndex)] = (float) left;
+                monoRing[(size_t) (2 * writeIndex + 1)] = (float) outLeft;
                 writeIndex = (writeIndex + 1) & (ringSize - 1);
                 if (count < ringSize)
                     ++count;
@@ -78,13 +86,24 @@ public:
     float takePeakOut() { return std::exchange (peakOut, 0.0f); }
     bool takeEvent (bool& flag) { return std::exchange (flag, false); }
 
-    int copyRing (float* destination) const
+    /** Layouts of the scope ring: (out L, out R), (dry mid, out mid), and (dry, out) of a mono signal. */
+    enum Layout
     {
-        std::copy (ring.begin(), ring.end(), destination);
+        stereoLayout = 0,
+        transferLayout = 1,
+        monoLayout = 2
+    };
+
+    int copyRing (float* destination, int layout = stereoLayout) const
+    {
+        const auto& source = layout == transferLayout ? transferRing : (layout == monoLayout ? monoRing : ring);
+        std::copy (source.begin(), source.end(), destination);
         return writeIndex;
     }
 
     std::array<float, 2 * ringSize> ring {};
+    std::array<float, 2 * ringSize> transferRing {};
+    std::array<float, 2 * ringSize> monoRing {};
     int writeIndex = 0;
     int count = 0;
     float rmsIn = 0.0f, rmsOut = 0.0f;
