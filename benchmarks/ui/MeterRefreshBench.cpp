@@ -1,0 +1,436 @@
+// Cost of one editor refresh per meter: the state step plus painting the meter into an image at the
+// 1820 x 1010 window scale (two pixels per design unit), driven by a busy stereo programme.
+#include "tools/metershots/BusySignal.h"
+#include "tools/metershots/StandInSkin.h"
+#include "ui/widgets/Goniometer.h"
+#include "ui/widgets/LimitLamps.h"
+#include "ui/widgets/ModulationMeter.h"
+#include "ui/widgets/SagMeter.h"
+#include "ui/widgets/ToleranceFace.h"
+#include "ui/widgets/VuBridge.h"
+
+#include <benchmark/benchmark.h>
+#include <juce_events/juce_events.h>
+
+#include <vector>
+
+namespace
+{
+// 1820 / 910 design units.
+constexpr float windowScale = 2.0f;
+constexpr juce::uint32 tickMs = 33;
+
+/** Ten seconds of the busy programme's meter feed, recorded once and replayed in a loop, so that the
+    benchmark measures the meters and not the signal generator. */
+struct Recording
+{
+    struct Tick
+    {
+        std::array<float, 2 * metershots::BusySignal::ringSize> ring;
+        int writeIndex, count;
+        float rmsIn, rmsOut, peakIn, peakOut, modulation, dip;
+        std::array<bool, 4> events;
+    };
+
+    std::vector<Tick> ticks;
+
+    Recording()
+    {
+        metershots::BusySignal signal;
+        ticks.resize (300);
+        for (auto& t : ticks)
+        {
+            signal.advance();
+            t.writeIndex = signal.copyRing (t.ring.data());
+            t.count = signal.count;
+            t.rmsIn = signal.rmsIn;
+            t.rmsOut = signal.rmsOut;
+            t.peakIn = signal.takePeakIn();
+            t.peakOut = signal.takePeakOut();
+            t.modulation = signal.modulationPeak;
+            t.dip = signal.supplyDip;
+            t.events = { signal.takeEvent (signal.negWarn), signal.takeEvent (signal.negLimit),
+                         signal.takeEvent (signal.over125), signal.takeEvent (signal.lrLimit) };
+        }
+    }
+
+    static const Recording& get()
+    {
+        static const Recording recording;
+        return recording;
+    }
+};
+
+/** The meter feed as the editor's getters would read it, stepping through the recording. */
+struct Feed
+{
+    const Recording& recording = Recording::get();
+    size_t index = 0;
+    juce::uint32 now = 1000;
+    std::array<bool, 4> pendingEvents {};
+    float peakIn = 0.0f, peakOut = 0.0f;
+
+    const Recording::Tick& tick() const { return recording.ticks[index]; }
+
+    void advance()
+    {
+        index = (index + 1) % recording.ticks.size();
+        now += tickMs;
+        for (size_t i = 0; i < 4; ++i)
+            pendingEvents[i] = pendingEvents[i] || tick().events[i];
+        peakIn = juce::jmax (peakIn, tick().peakIn);
+        peakOut = juce::jmax (peakOut, tick().peakOut);
+    }
+
+    MeterClock clock()
+    {
+        return [this] { return now; };
+    }
+};
+
+/** Paints a component the way a repaint of its area would: clear, then paint, into its own image. */
+struct Canvas
+{
+    juce::Image image;
+
+    void paint (juce::Component& c)
+    {
+        if (image.getWidth() != c.getWidth() || image.getHeight() != c.getHeight())
+            image = juce::Image (juce::Image::ARGB, c.getWidth(), c.getHeight(), true);
+        image.clear (image.getBounds());
+        juce::Graphics g (image);
+        c.paint (g);
+    }
+};
+
+void setDesignBounds (juce::Component& c, float w, float h)
+{
+    c.setSize (juce::roundToInt (w * windowScale), juce::roundToInt (h * windowScale));
+}
+
+enum Look
+{
+    vectorLook = 0,
+    imageLook = 1
+};
+
+const juce::Array<juce::Image>& sq1Frames()
+{
+    static const auto frames = MeterLook::cutStrip (metershots::needleSquareStrip (juce::Colours::white), 141);
+    return frames;
+}
+
+const juce::Array<juce::Image>& sq2Frames()
+{
+    static const auto frames = MeterLook::cutStrip (metershots::needleSquareStrip (juce::Colours::orange), 141);
+    return frames;
+}
+
+// --- the gauges ---------------------------------------------------------------------------------
+
+void BM_ToleranceFace (benchmark::State& state)
+{
+    Feed feed;
+    float depth = 0.8f;
+    auto face = ToleranceFace::makeDepthFace ([&depth] { return depth; });
+    if (state.range (0) == imageLook)
+    {
+        face.needleFrames = sq1Frames();
+        face.needleCurve = ToleranceFace::depthNeedleCurve();
+        setDesignBounds (face, 83.0f, 86.0f);
+    }
+    else
+    {
+        setDesignBounds (face, 96.0f, 68.0f);
+    }
+    Canvas canvas;
+    for (auto _ : state)
+    {
+        feed.advance();
+        depth = 0.5f + 0.45f * feed.tick().modulation; // keep the needle moving
+        face.followValue();
+        canvas.paint (face);
+    }
+}
+BENCHMARK (BM_ToleranceFace)->Arg (vectorLook)->Arg (imageLook)->Unit (benchmark::kMicrosecond);
+
+void BM_SagMeter (benchmark::State& state)
+{
+    Feed feed;
+    SagMeter plate ([&feed] { return feed.tick().dip; });
+    if (state.range (0) == imageLook)
+    {
+        plate.needleFrames = sq1Frames();
+        plate.needleCurve = SagMeter::plateNeedleCurve();
+        setDesignBounds (plate, 83.0f, 86.0f);
+    }
+    else
+    {
+        setDesignBounds (plate, 146.0f, 118.0f);
+    }
+    Canvas canvas;
+    for (auto _ : state)
+    {
+        feed.advance();
+        plate.followSupply();
+        canvas.paint (plate);
+    }
+}
+BENCHMARK (BM_SagMeter)->Arg (vectorLook)->Arg (imageLook)->Unit (benchmark::kMicrosecond);
+
+void BM_ModulationMeter (benchmark::State& state)
+{
+    Feed feed;
+    ModulationMeter meter ([&feed] { return feed.tick().modulation; });
+    meter.clock = feed.clock();
+    if (state.range (0) == imageLook)
+    {
+        meter.needleFrames = sq2Frames();
+        meter.needleCurve = ModulationMeter::modulationNeedleCurve();
+        setDesignBounds (meter, 83.0f, 86.0f);
+    }
+    else
+    {
+        setDesignBounds (meter, 198.0f, 118.0f);
+    }
+    Canvas canvas;
+    for (auto _ : state)
+    {
+        feed.advance();
+        meter.followModulation();
+        for (int i = 0; i < 4; ++i) // every limit text showing: the worst case
+            if (meter.lampStamps[(size_t) i] == 0)
+                meter.stampLampText (i, feed.now);
+        meter.tickLampTexts (feed.now);
+        canvas.paint (meter);
+    }
+}
+BENCHMARK (BM_ModulationMeter)->Arg (vectorLook)->Arg (imageLook)->Unit (benchmark::kMicrosecond);
+
+// --- the limit lamps ----------------------------------------------------------------------------
+
+void BM_LimitLamps (benchmark::State& state)
+{
+    Feed feed;
+    LimitLamps::Sources sources;
+    sources.negWarnEvent = [&feed] { return std::exchange (feed.pendingEvents[0], false); };
+    sources.negLimitEvent = [&feed] { return std::exchange (feed.pendingEvents[1], false); };
+    sources.over125Event = [&feed] { return std::exchange (feed.pendingEvents[2], false); };
+    sources.lrLimitEvent = [&feed] { return std::exchange (feed.pendingEvents[3], false); };
+    LimitLamps lamps (std::move (sources));
+    lamps.clock = feed.clock();
+    if (state.range (0) == imageLook)
+    {
+        lamps.lampFrames = MeterLook::cutStrip (metershots::lampStrip (66, 65, juce::Colour (0xffe0584a)), 2);
+        lamps.wheelFrames = MeterLook::cutStrip (metershots::wheelStrip(), 16);
+        setDesignBounds (lamps, 128.0f, 37.5f);
+    }
+    else
+    {
+        setDesignBounds (lamps, 34.0f, 200.0f);
+    }
+    Canvas canvas;
+    for (auto _ : state)
+    {
+        feed.advance();
+        lamps.pollLimitEvents (feed.now);
+        canvas.paint (lamps);
+    }
+}
+BENCHMARK (BM_LimitLamps)->Arg (vectorLook)->Arg (imageLook)->Unit (benchmark::kMicrosecond);
+
+// --- the VU meter -------------------------------------------------------------------------------
+
+void BM_VuBridge (benchmark::State& state)
+{
+    Feed feed;
+    VuBridge vu;
+    vu.clock = feed.clock();
+    float cal = -18.0f;
+    vu.getInputLevel = [&feed] { return feed.tick().rmsIn; };
+    vu.getOutputLevel = [&feed] { return feed.tick().rmsOut; };
+    vu.getCalibration = [&cal] { return cal; };
+    vu.setCalibration = [&cal] (float c) { cal = c; };
+    vu.takeInputPeak = [&feed] { return std::exchange (feed.peakIn, 0.0f); };
+    vu.takeOutputPeak = [&feed] { return std::exchange (feed.peakOut, 0.0f); };
+    vu.getRailLevel = [] { return -6.5f; };
+    if (state.range (0) == imageLook)
+    {
+        vu.loadImages ([] (const char* name) { return metershots::vuStandIn (name); });
+        setDesignBounds (vu, 220.0f, 145.0f);
+    }
+    else
+    {
+        setDesignBounds (vu, 196.0f, 114.0f);
+    }
+    Canvas canvas;
+    for (auto _ : state)
+    {
+        feed.advance();
+        vu.stepVuBallistics();
+        canvas.paint (vu);
+    }
+}
+BENCHMARK (BM_VuBridge)->Arg (vectorLook)->Arg (imageLook)->Unit (benchmark::kMicrosecond);
+
+// --- the goniometer -----------------------------------------------------------------------------
+
+void BM_Goniometer (benchmark::State& state)
+{
+    Feed feed;
+    Goniometer scope ([&feed] (float* out)
+                      {
+                          std::copy (feed.tick().ring.begin(), feed.tick().ring.end(), out);
+                          return feed.tick().writeIndex;
+                      },
+                      [&feed] (int& count)
+                      {
+                          count = feed.tick().count;
+                          return (int) Goniometer::stereoOutputLayout;
+                      });
+    const auto view = (int) state.range (1);
+    if (state.range (0) == imageLook)
+    {
+        scope.correlationFrames = MeterLook::cutStrip (metershots::correlationStrip(), 20);
+        setDesignBounds (scope, 212.5f, 232.5f);
+    }
+    else
+    {
+        setDesignBounds (scope, 200.0f, 200.0f);
+    }
+    Canvas canvas;
+    for (auto _ : state)
+    {
+        feed.advance();
+        // The ring layout of TRANSFER differs; the feed reports the stereo layout, so keep the points.
+        scope.refreshFromRing (view == Goniometer::transferView ? Goniometer::xyDotsView : view);
+        scope.isTransfer = view == Goniometer::transferView;
+        canvas.paint (scope);
+    }
+}
+BENCHMARK (BM_Goniometer)
+    ->ArgNames ({ "look", "view" })
+    ->Args ({ vectorLook, Goniometer::xyDotsView })
+    ->Args ({ vectorLook, Goniometer::xyLineView })
+    ->Args ({ vectorLook, Goniometer::transferView })
+    ->Args ({ imageLook, Goniometer::xyDotsView })
+    ->Args ({ imageLook, Goniometer::xyLineView })
+    ->Unit (benchmark::kMicrosecond);
+// --- everything the editor refreshes, in one tick ------------------------------------------------
+
+void BM_AllMeters (benchmark::State& state)
+{
+    const auto image = state.range (0) == imageLook;
+    const auto view = (int) state.range (1);
+    Feed feed;
+    float depth = 0.8f, mismatch = 30.0f, cal = -18.0f;
+
+    auto depthFace = ToleranceFace::makeDepthFace ([&depth] { return depth; });
+    auto mismatchFace = ToleranceFace::makeMismatchFace ([&mismatch] { return mismatch; });
+    SagMeter plate ([&feed] { return feed.tick().dip; });
+    ModulationMeter modulation ([&feed] { return feed.tick().modulation; });
+    LimitLamps::Sources sources;
+    sources.negWarnEvent = [&feed] { return std::exchange (feed.pendingEvents[0], false); };
+    sources.negLimitEvent = [&feed] { return std::exchange (feed.pendingEvents[1], false); };
+    sources.over125Event = [&feed] { return std::exchange (feed.pendingEvents[2], false); };
+    sources.lrLimitEvent = [&feed] { return std::exchange (feed.pendingEvents[3], false); };
+    LimitLamps lamps (std::move (sources));
+    VuBridge vu;
+    Goniometer scope ([&feed] (float* out)
+                      {
+                          std::copy (feed.tick().ring.begin(), feed.tick().ring.end(), out);
+                          return feed.tick().writeIndex;
+                      },
+                      [&feed] (int& count)
+                      {
+                          count = feed.tick().count;
+                          return (int) Goniometer::stereoOutputLayout;
+                      });
+
+    modulation.clock = feed.clock();
+    lamps.clock = feed.clock();
+    vu.clock = feed.clock();
+    lamps.onLampEvent = [&] (int i) { modulation.stampLampText (i, feed.now); };
+    vu.getInputLevel = [&feed] { return feed.tick().rmsIn; };
+    vu.getOutputLevel = [&feed] { return feed.tick().rmsOut; };
+    vu.getCalibration = [&cal] { return cal; };
+    vu.setCalibration = [&cal] (float c) { cal = c; };
+    vu.takeInputPeak = [&feed] { return std::exchange (feed.peakIn, 0.0f); };
+    vu.takeOutputPeak = [&feed] { return std::exchange (feed.peakOut, 0.0f); };
+    vu.getRailLevel = [] { return -1.4f; };
+
+    if (image)
+    {
+        depthFace.needleFrames = sq1Frames();
+        depthFace.needleCurve = ToleranceFace::depthNeedleCurve();
+        plate.needleFrames = sq1Frames();
+        plate.needleCurve = SagMeter::plateNeedleCurve();
+        modulation.needleFrames = sq2Frames();
+        modulation.needleCurve = ModulationMeter::modulationNeedleCurve();
+        mismatchFace.needleFrames = sq2Frames();
+        mismatchFace.needleCurve = ToleranceFace::mismatchNeedleCurve();
+        vu.loadImages ([] (const char* name) { return metershots::vuStandIn (name); });
+        lamps.lampFrames = MeterLook::cutStrip (metershots::lampStrip (66, 65, juce::Colour (0xffe0584a)), 2);
+        lamps.wheelFrames = MeterLook::cutStrip (metershots::wheelStrip(), 16);
+        scope.correlationFrames = MeterLook::cutStrip (metershots::correlationStrip(), 20);
+        for (auto* c : std::initializer_list<juce::Component*> { &depthFace, &mismatchFace, &plate, &modulation })
+            setDesignBounds (*c, 83.0f, 86.0f);
+        setDesignBounds (vu, 220.0f, 145.0f);
+        setDesignBounds (lamps, 128.0f, 37.5f);
+        setDesignBounds (scope, 212.5f, 232.5f);
+    }
+    else
+    {
+        setDesignBounds (depthFace, 96.0f, 68.0f);
+        setDesignBounds (mismatchFace, 96.0f, 68.0f);
+        setDesignBounds (plate, 146.0f, 118.0f);
+        setDesignBounds (modulation, 198.0f, 118.0f);
+        setDesignBounds (lamps, 34.0f, 200.0f);
+        setDesignBounds (vu, 196.0f, 114.0f);
+        setDesignBounds (scope, 200.0f, 200.0f);
+    }
+
+    std::array<Canvas, 7> canvases;
+    for (auto _ : state)
+    {
+        feed.advance();
+        depth = 0.5f + 0.45f * feed.tick().modulation;
+        mismatch = 100.0f * feed.tick().modulation;
+        depthFace.followValue();
+        mismatchFace.followValue();
+        plate.followSupply();
+        modulation.followModulation();
+        modulation.tickLampTexts (feed.now);
+        lamps.pollLimitEvents (feed.now);
+        vu.stepVuBallistics();
+        scope.refreshFromRing (view);
+
+        // Every meter repaints: the worst case (the real editor skips meters whose values held still).
+        canvases[0].paint (depthFace);
+        canvases[1].paint (mismatchFace);
+        canvases[2].paint (plate);
+        canvases[3].paint (modulation);
+        canvases[4].paint (lamps);
+        canvases[5].paint (vu);
+        canvases[6].paint (scope);
+    }
+}
+BENCHMARK (BM_AllMeters)
+    ->ArgNames ({ "look", "view" })
+    ->Args ({ vectorLook, Goniometer::xyDotsView })
+    ->Args ({ vectorLook, Goniometer::xyLineView })
+    ->Args ({ imageLook, Goniometer::xyDotsView })
+    ->Args ({ imageLook, Goniometer::xyLineView })
+    ->Unit (benchmark::kMicrosecond);
+} // namespace
+
+int main (int argc, char** argv)
+{
+    juce::ScopedJuceInitialiser_GUI juce;
+    benchmark::Initialize (&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments (argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

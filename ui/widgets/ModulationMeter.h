@@ -1,0 +1,60 @@
+// The "MOD. %" meter: the modulation peak from 0 to 125 %, with four fading limit texts.
+#pragma once
+
+#include "ui/widgets/MeterLook.h"
+
+#include <array>
+#include <optional>
+
+/** Draws only: the editor moves displayValue on its refresh tick (followModulation), stamps the limit
+    texts when the limit lamps see an event (stampLampText) and lets them expire (tickLampTexts).
+    Takes no clicks and no focus. */
+class ModulationMeter : public juce::Component
+{
+public:
+    /** Order of lampStamps and of the limit texts. */
+    enum LampText
+    {
+        negWarnText = 0,
+        negLimitText,
+        over125Text,
+        lrLimitText,
+        lampTextCount
+    };
+
+    /** getModulationPeak returns the modulation peak as a fraction, 1.0 = 100 %. */
+    explicit ModulationMeter (std::function<float()> getModulationPeak = {});
+
+    /** Needle curve of the skin's 141-frame strip, (percent, degrees). The help line uses it too. */
+    static NeedleCurve modulationNeedleCurve();
+
+    /** One refresh tick: displayValue moves toward the getter's value (0 without one) by 0.7 when
+        rising and 0.6 when falling; repaints only when what is drawn moved. */
+    bool followModulation();
+
+    /** A limit event arrived: the text shows fully for 1 s from now, then fades out over 0.6 s. */
+    void stampLampText (int index, juce::uint32 now);
+
+    /** One refresh tick of the texts: a stamp more than 599 ms past is cleared; repaints when a
+        stamp was cleared or a text is fading (the image look draws no texts). */
+    bool tickLampTexts (juce::uint32 now);
+
+    bool usesImageLook() const noexcept;
+    int currentNeedleFrame() const;
+
+    void paint (juce::Graphics& g) override;
+
+    std::function<float()> getModulation;
+    float displayValue = 0.0f;
+    /** Millisecond stamps of NEG. WARN, NEG. LIMIT, 125% MOD, L-R LIMIT; 0 = off. */
+    std::array<juce::uint32, lampTextCount> lampStamps {};
+    juce::Array<juce::Image> needleFrames;
+    std::optional<NeedleCurve> needleCurve;
+    /** What the painting takes as the current time for the fades. */
+    MeterClock clock = MeterLook::systemClock();
+
+private:
+    void paintVector (juce::Graphics& g);
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ModulationMeter)
+};

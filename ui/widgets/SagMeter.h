@@ -1,0 +1,37 @@
+// The "PLATE kV" gauge: the modelled supply voltage from 11.2 to 12.0 kV, dipping with the sag.
+#pragma once
+
+#include "ui/widgets/MeterLook.h"
+
+#include <optional>
+
+/** Draws only: the editor moves displayValue (kV) on its refresh tick (followSupply) and, with the
+    skin in use, gives it the needle frames and curve. Takes no clicks and no focus. */
+class SagMeter : public juce::Component
+{
+public:
+    /** getDip returns the supply dip, 0 = full supply (12 kV). */
+    explicit SagMeter (std::function<float()> getDip = {});
+
+    /** Needle curve of the skin's 141-frame strip, (kV, degrees). */
+    static NeedleCurve plateNeedleCurve();
+
+    /** One refresh tick: displayValue moves 0.3 of the way toward (1 - dip) x 12 kV (12 without a
+        getter); repaints only when what is drawn moved. Returns whether it repainted. */
+    bool followSupply();
+
+    bool usesImageLook() const noexcept;
+    int currentNeedleFrame() const;
+
+    void paint (juce::Graphics& g) override;
+
+    std::function<float()> getSupplyDip;
+    float displayValue;
+    juce::Array<juce::Image> needleFrames;
+    std::optional<NeedleCurve> needleCurve;
+
+private:
+    void paintVector (juce::Graphics& g);
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SagMeter)
+};
