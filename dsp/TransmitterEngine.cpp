@@ -24,6 +24,18 @@ int rampLength (double seconds, double sampleRate) noexcept
     return std::max (1, static_cast<int> (std::lround (seconds * sampleRate)));
 }
 
+/** The carrier knee: bends amplitudes onto the floor with a quadratic joint; notes amplitudes below it. */
+inline double kneeOf (double amplitude, bool& clipped) noexcept
+{
+    clipped |= amplitude < carrierFloor;
+    const double d = amplitude - carrierFloor;
+    if (d >= kneeHalfWidth)
+        return amplitude;
+    if (d <= -kneeHalfWidth)
+        return carrierFloor;
+    return carrierFloor + (d + kneeHalfWidth) * (d + kneeHalfWidth) / 0.08;
+}
+
 /** A pilot phase that trails by `samples` steps, brought into [0, 2 pi). */
 double trailingPhase (int samples, double increment) noexcept
 {
@@ -167,14 +179,11 @@ void TransmitterEngine::snapSmoothers() noexcept
 
 double TransmitterEngine::carrierKnee (double amplitude) noexcept
 {
-    if (amplitude < carrierFloor)
+    bool clipped = false;
+    const double result = kneeOf (amplitude, clipped);
+    if (clipped)
         encoderClipFlag.store (true, std::memory_order_relaxed);
-    const double d = amplitude - carrierFloor;
-    if (d >= kneeHalfWidth)
-        return amplitude;
-    if (d <= -kneeHalfWidth)
-        return carrierFloor;
-    return carrierFloor + (d + kneeHalfWidth) * (d + kneeHalfWidth) / 0.08;
+    return result;
 }
 
 //==============================================================================
@@ -244,13 +253,19 @@ void TransmitterEngine::encodeStageDecode (const double* in0, const double* in1,
     // The decoder's pilot repeats the encoder's values exactly when both phases start in step.
     const bool pilotsInStep = decoderPilotPhase == encoderPilotPhase;
 
-    bool overRange = false;
-    double cachedDb = driveSmoother.current;
+    // Local copies: the sample arrays could alias members as far as the compiler knows.
+    auto depth = depthSmoother;
+    auto drive = driveSmoother;
+    double encoderPhase = encoderPilotPhase;
+    const double increment = pilotIncrement;
+    const bool pilotOn = pilotEnabled, stereo = stereoEncoder;
+    bool overRange = false, clipped = false;
+    double cachedDb = drive.current;
     double gain = std::exp (cachedDb * decibelsToNepers);
     for (int i = 0; i < n; ++i)
     {
-        const double d = depthSmoother.next();
-        const double db = driveSmoother.next();
+        const double d = depth.next();
+        const double db = drive.next();
         if (db != cachedDb)
         {
             cachedDb = db;
@@ -263,18 +278,18 @@ void TransmitterEngine::encodeStageDecode (const double* in0, const double* in1,
         const double b = in1[i];
         overRange |= std::abs ((a - b) * (0.5 * d) * gain) > 1.0;
 
-        const double phase = advance (encoderPilotPhase, pilotIncrement);
-        const double pilot = pilotEnabled ? pilotLevel * std::sin (phase) : 0.0;
+        const double phase = advance (encoderPhase, increment);
+        const double pilot = pilotOn ? pilotLevel * std::sin (phase) : 0.0;
         pilotPerSample[static_cast<size_t> (i)] = pilot;
 
         const double sum = (b * gain + a * gain) * 0.5 * d;
         const double difference = (a * gain - b * gain) * 0.5;
 
-        if (stereoEncoder)
+        if (stereo)
         {
             const double m = 1.0 + stereoSpan * std::tanh (sum * inverseStereoSpan);
             const double k = std::tanh (difference * d * inverseStereoSpan) * stereoSpan * differenceShare;
-            const double carrier = carrierKnee (m);
+            const double carrier = kneeOf (m, clipped);
             const double iTurned = turnSin * k + carrier;
             const double qTurned = turnCos * k + pilot;
             const double scale = carrier / std::sqrt (iTurned * iTurned + qTurned * qTurned);
@@ -283,15 +298,20 @@ void TransmitterEngine::encodeStageDecode (const double* in0, const double* in1,
         }
         else
         {
-            const double carrier = carrierKnee (1.0 + sum);
+            const double carrier = kneeOf (1.0 + sum, clipped);
             const double q = difference * d + pilot;
             const double scale = carrier / std::sqrt (carrier * carrier + q * q);
             inPhase[static_cast<size_t> (i)] = carrier * scale;
             quadrature[static_cast<size_t> (i)] = q * scale;
         }
     }
+    depthSmoother = depth;
+    driveSmoother = drive;
+    encoderPilotPhase = encoderPhase;
     if (overRange)
         overRangeFlag.store (true, std::memory_order_relaxed);
+    if (clipped)
+        encoderClipFlag.store (true, std::memory_order_relaxed);
 
     if (transmitterStage != nullptr)
     {
@@ -304,10 +324,11 @@ void TransmitterEngine::encodeStageDecode (const double* in0, const double* in1,
     // Depth and gain change only while their ramps run; their reciprocals are taken once per change.
     double cachedDepth = std::numeric_limits<double>::quiet_NaN(), inverseDepth = 0.0;
     double cachedGain = std::numeric_limits<double>::quiet_NaN(), inverseGain = 0.0;
+    double decoderPhase = decoderPilotPhase;
     for (int i = 0; i < n; ++i)
     {
-        const double phase = advance (decoderPilotPhase, pilotIncrement);
-        const double pilot = ! pilotEnabled ? 0.0
+        const double phase = advance (decoderPhase, increment);
+        const double pilot = ! pilotOn ? 0.0
                              : pilotsInStep  ? pilotPerSample[static_cast<size_t> (i)]
                                              : pilotLevel * std::sin (phase);
 
@@ -334,4 +355,5 @@ void TransmitterEngine::encodeStageDecode (const double* in0, const double* in1,
         out0[i] = (sum + difference) * inverseGain;
         out1[i] = (sum - difference) * inverseGain;
     }
+    decoderPilotPhase = decoderPhase;
 }
