@@ -1,0 +1,359 @@
+// The transmitter engine: rate bands, filter design, the polyphase rate changes and the AM-stereo codec.
+#include "dsp/TransmitterEngine.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace
+{
+constexpr double twoPi = 6.283185307179586;
+constexpr double decibelsToNepers = 0.11512925464970229; // ln(10) / 20
+constexpr double pilotLevel = 0.05;
+constexpr double stereoSpan = 5.7;
+constexpr double inverseStereoSpan = 1.0 / stereoSpan;
+constexpr double differenceShare = 0.955;
+constexpr double turnCos = 0.99966; // the difference vector turned by 1.5 degrees
+constexpr double turnSin = 0.02617;
+constexpr double carrierFloor = 1e-6;
+constexpr double kneeHalfWidth = 0.02;
+constexpr double decoderInPhaseShare = 0.05;
+
+int rampLength (double seconds, double sampleRate) noexcept
+{
+    return std::max (1, static_cast<int> (std::lround (seconds * sampleRate)));
+}
+
+/** The carrier knee: bends amplitudes onto the floor with a quadratic joint; notes amplitudes below it. */
+inline double kneeOf (double amplitude, bool& clipped) noexcept
+{
+    clipped |= amplitude < carrierFloor;
+    const double d = amplitude - carrierFloor;
+    if (d >= kneeHalfWidth)
+        return amplitude;
+    if (d <= -kneeHalfWidth)
+        return carrierFloor;
+    return carrierFloor + (d + kneeHalfWidth) * (d + kneeHalfWidth) / 0.08;
+}
+
+/** A pilot phase that trails by `samples` steps, brought into [0, 2 pi). */
+double trailingPhase (int samples, double increment) noexcept
+{
+    double phase = -samples * increment;
+    while (phase < 0.0)
+        phase += twoPi;
+    return phase;
+}
+
+/** Advances a pilot phase by one step and returns the phase it had. */
+inline double advance (double& phase, double increment) noexcept
+{
+    const double current = phase;
+    phase = current + increment;
+    if (phase >= twoPi)
+        phase -= twoPi;
+    return current;
+}
+} // namespace
+
+TransmitterEngine::RateBand TransmitterEngine::rateBandFor (double sampleRate) noexcept
+{
+    if (std::isnan (sampleRate))
+        return { 1, 22677.0, 0 };
+    if (sampleRate < 44100.0)
+        return { 4, 0.46485260770975056 * sampleRate, 123 }; // 20500 Hz scaled with the rate
+    if (sampleRate < 46000.0)
+        return { 4, 20500.0, 123 };
+    if (sampleRate < 50000.0)
+        return { 4, 21500.0, 123 };
+    if (sampleRate < 90000.0)
+        return { 2, 22597.0, 99 };
+    if (sampleRate < 100000.0)
+        return { 2, 22677.0, 99 };
+    return { 1, 22677.0, 0 }; // the filters are built but not used
+}
+
+void TransmitterEngine::prepare (int samplesPerBlock, double sampleRate)
+{
+    const auto band = rateBandFor (sampleRate);
+    oversamplingFactor = band.factor;
+    {
+        const auto lowPass = j294::core::designLowPass199 (band.cutoffHz, sampleRate);
+        const auto halfBand = j294::core::designHalfBand97();
+        for (int c = 0; c < 2; ++c)
+        {
+            upsampler2x[c].build (lowPass);
+            upsampler4x[c].build (halfBand);
+            downsampler2x[c].build (lowPass);
+            downsampler4x[c].build (halfBand);
+        }
+    }
+
+    const auto oversampledSize = static_cast<size_t> (oversamplingFactor * std::max (0, samplesPerBlock));
+    oversampledLeft.assign (oversampledSize, 0.0);
+    oversampledRight.assign (oversampledSize, 0.0);
+
+    oversampledRate = oversamplingFactor * sampleRate;
+    inPhase.assign (oversampledSize, 0.0);
+    quadrature.assign (oversampledSize, 0.0);
+    depthPerSample.assign (oversampledSize, 0.0);
+    pilotPerSample.assign (oversampledSize, 0.0);
+
+    depthSmoother.rate = oversampledRate;
+    depthSmoother.range = 0.45;
+    depthSmoother.length = rampLength (0.005, oversampledRate);
+    depthSmoother.setTarget (depthSetting);
+    depthSmoother.snap();
+
+    driveSmoother.range = 64.0;
+    driveSmoother.rate = oversampledRate;
+    driveSmoother.length = rampLength (0.005, oversampledRate);
+    driveSmoother.snap();
+
+    gainPerSample.assign (oversampledSize, 1.0);
+
+    pilotIncrement = pilotRadiansPerSecond / oversampledRate;
+    encoderPilotPhase = 0.0;
+    if (transmitterStage != nullptr)
+    {
+        stageLatency = transmitterStage->getLatencySamples();
+        decoderPilotPhase = trailingPhase (stageLatency, pilotIncrement);
+        transmitterStage->prepare (oversampledRate);
+    }
+    else
+    {
+        stageLatency = 0;
+    }
+    restartPilots();
+
+    depthSmoother.snap();
+    if (transmitterStage != nullptr)
+        transmitterStage->reset();
+
+    latencySamples = band.latency;
+}
+
+void TransmitterEngine::restartPilots() noexcept
+{
+    encoderPilotPhase = 0.0;
+    decoderPilotPhase = trailingPhase (stageLatency, pilotIncrement);
+}
+
+void TransmitterEngine::reset() noexcept
+{
+    restartPilots();
+    depthSmoother.snap();
+    if (transmitterStage != nullptr)
+        transmitterStage->reset();
+    for (int c = 0; c < 2; ++c)
+    {
+        upsampler2x[c].clear();
+        upsampler4x[c].clear();
+        downsampler2x[c].clear();
+        downsampler4x[c].clear();
+    }
+}
+
+void TransmitterEngine::setDepthTarget (double depth) noexcept
+{
+    depthSetting = depth;
+    depthSmoother.setTarget (depth);
+}
+
+void TransmitterEngine::setDriveTarget (double driveDb) noexcept
+{
+    driveSmoother.setTarget (driveDb);
+}
+
+void TransmitterEngine::setChannelMode (bool mono) noexcept
+{
+    pilotEnabled = ! mono;
+    stereoEncoder = ! mono;
+}
+
+void TransmitterEngine::snapSmoothers() noexcept
+{
+    depthSmoother.snap();
+    driveSmoother.snap();
+}
+
+double TransmitterEngine::carrierKnee (double amplitude) noexcept
+{
+    bool clipped = false;
+    const double result = kneeOf (amplitude, clipped);
+    if (clipped)
+        encoderClipFlag.store (true, std::memory_order_relaxed);
+    return result;
+}
+
+//==============================================================================
+void TransmitterEngine::process (const double* in0, const double* in1, double* out0, double* out1, int numSamples) noexcept
+{
+    const int factor = oversamplingFactor;
+    if (factor == 1)
+    {
+        encodeStageDecode (in0, in1, out0, out1, numSamples);
+        return;
+    }
+
+    if (oversampledLeft.size() < static_cast<size_t> (factor * std::max (0, numSamples)))
+        numSamples = static_cast<int> (oversampledLeft.size()) / factor;
+    const int oversampled = factor * numSamples;
+
+    for (int c = 0; c < 2; ++c)
+    {
+        const double* in = c == 0 ? in0 : in1;
+        double* up = c == 0 ? oversampledLeft.data() : oversampledRight.data();
+        auto& first = upsampler2x[c];
+        auto& second = upsampler4x[c];
+        for (int i = 0; i < numSamples; ++i)
+        {
+            double u0, u1;
+            first.process (in[i], u0, u1);
+            if (factor == 2)
+            {
+                up[2 * i] = u0;
+                up[2 * i + 1] = u1;
+            }
+            else
+            {
+                second.process (u0, up[4 * i], up[4 * i + 1]);
+                second.process (u1, up[4 * i + 2], up[4 * i + 3]);
+            }
+        }
+    }
+
+    encodeStageDecode (oversampledLeft.data(), oversampledRight.data(), oversampledLeft.data(), oversampledRight.data(),
+                       oversampled);
+
+    for (int c = 0; c < 2; ++c)
+    {
+        const double* down = c == 0 ? oversampledLeft.data() : oversampledRight.data();
+        double* out = c == 0 ? out0 : out1;
+        auto& last = downsampler2x[c];
+        auto& first = downsampler4x[c];
+        int written = 0;
+        for (int j = 0; j < oversampled; ++j)
+        {
+            double value = down[j];
+            if (factor == 4 && ! first.process (value, value))
+                continue;
+            double result;
+            if (last.process (value, result))
+                out[written++] = result;
+        }
+    }
+}
+
+void TransmitterEngine::encodeStageDecode (const double* in0, const double* in1, double* out0, double* out1,
+                                           int numSamples) noexcept
+{
+    const int n = std::min (numSamples, static_cast<int> (inPhase.size()));
+
+    // The decoder's pilot repeats the encoder's values exactly when both phases start in step.
+    const bool pilotsInStep = decoderPilotPhase == encoderPilotPhase;
+
+    // Local copies: the sample arrays could alias members as far as the compiler knows.
+    auto depth = depthSmoother;
+    auto drive = driveSmoother;
+    double encoderPhase = encoderPilotPhase;
+    const double increment = pilotIncrement;
+    const bool pilotOn = pilotEnabled, stereo = stereoEncoder;
+    bool overRange = false, clipped = false;
+    double cachedDb = drive.current;
+    double gain = std::exp (cachedDb * decibelsToNepers);
+    for (int i = 0; i < n; ++i)
+    {
+        const double d = depth.next();
+        const double db = drive.next();
+        if (db != cachedDb)
+        {
+            cachedDb = db;
+            gain = std::exp (db * decibelsToNepers);
+        }
+        depthPerSample[static_cast<size_t> (i)] = d;
+        gainPerSample[static_cast<size_t> (i)] = gain;
+
+        const double a = in0[i];
+        const double b = in1[i];
+        overRange |= std::abs ((a - b) * (0.5 * d) * gain) > 1.0;
+
+        const double phase = advance (encoderPhase, increment);
+        const double pilot = pilotOn ? pilotLevel * std::sin (phase) : 0.0;
+        pilotPerSample[static_cast<size_t> (i)] = pilot;
+
+        const double sum = (b * gain + a * gain) * 0.5 * d;
+        const double difference = (a * gain - b * gain) * 0.5;
+
+        if (stereo)
+        {
+            const double m = 1.0 + stereoSpan * std::tanh (sum * inverseStereoSpan);
+            const double k = std::tanh (difference * d * inverseStereoSpan) * stereoSpan * differenceShare;
+            const double carrier = kneeOf (m, clipped);
+            const double iTurned = turnSin * k + carrier;
+            const double qTurned = turnCos * k + pilot;
+            const double scale = carrier / std::sqrt (iTurned * iTurned + qTurned * qTurned);
+            inPhase[static_cast<size_t> (i)] = iTurned * scale;
+            quadrature[static_cast<size_t> (i)] = qTurned * scale;
+        }
+        else
+        {
+            const double carrier = kneeOf (1.0 + sum, clipped);
+            const double q = difference * d + pilot;
+            const double scale = carrier / std::sqrt (carrier * carrier + q * q);
+            inPhase[static_cast<size_t> (i)] = carrier * scale;
+            quadrature[static_cast<size_t> (i)] = q * scale;
+        }
+    }
+    depthSmoother = depth;
+    driveSmoother = drive;
+    encoderPilotPhase = encoderPhase;
+    if (overRange)
+        overRangeFlag.store (true, std::memory_order_relaxed);
+    if (clipped)
+        encoderClipFlag.store (true, std::memory_order_relaxed);
+
+    if (transmitterStage != nullptr)
+    {
+        j294::core::StageBlock block { inPhase.data(), quadrature.data(), n, oversampledRate };
+        transmitterStage->process (block);
+    }
+    if (n <= 0)
+        return;
+
+    // Depth and gain change only while their ramps run; their reciprocals are taken once per change.
+    double cachedDepth = std::numeric_limits<double>::quiet_NaN(), inverseDepth = 0.0;
+    double cachedGain = std::numeric_limits<double>::quiet_NaN(), inverseGain = 0.0;
+    double decoderPhase = decoderPilotPhase;
+    for (int i = 0; i < n; ++i)
+    {
+        const double phase = advance (decoderPhase, increment);
+        const double pilot = ! pilotOn ? 0.0
+                             : pilotsInStep  ? pilotPerSample[static_cast<size_t> (i)]
+                                             : pilotLevel * std::sin (phase);
+
+        const double d = depthPerSample[static_cast<size_t> (i)];
+        if (d != cachedDepth)
+        {
+            cachedDepth = d;
+            inverseDepth = 1.0 / d;
+        }
+        const double g = gainPerSample[static_cast<size_t> (i)];
+        if (g != cachedGain)
+        {
+            cachedGain = g;
+            inverseGain = 1.0 / g;
+        }
+
+        double iValue = inPhase[static_cast<size_t> (i)];
+        const double qValue = quadrature[static_cast<size_t> (i)];
+        const double magnitude = std::sqrt (iValue * iValue + qValue * qValue);
+        iValue = std::max (iValue, std::max (carrierFloor, decoderInPhaseShare * magnitude));
+
+        const double sum = (magnitude - 1.0) * inverseDepth;
+        const double difference = ((qValue / iValue) * magnitude - pilot) * inverseDepth;
+        out0[i] = (sum + difference) * inverseGain;
+        out1[i] = (sum - difference) * inverseGain;
+    }
+    decoderPilotPhase = decoderPhase;
+}

@@ -1,0 +1,309 @@
+// The modulator stage: pass-through without coefficients, limits and knee, flags, meters and the drift regulator.
+#include "dsp/ModulatorStage.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <memory>
+#include <vector>
+
+using j294::core::StageBlock;
+using j294::stage::ModulatorStage;
+using j294::stage::pushPullTriodeCoefficients;
+
+namespace
+{
+constexpr double rate = 192000.0;
+
+std::unique_ptr<ModulatorStage> preparedStage (bool withCoefficients, double sag = 0.0, double bias = 0.0,
+                                               double mismatch = 0.0)
+{
+    auto stage = withCoefficients ? std::make_unique<ModulatorStage> (pushPullTriodeCoefficients)
+                                  : std::make_unique<ModulatorStage>();
+    stage->setControlTargets (sag, bias, mismatch, 0.95);
+    stage->prepare (rate);
+    return stage;
+}
+
+/** A stage whose curves are all flat at y and whose drift factor is pinned at exactly 1 for the next
+    2048 samples, so one sample of carrier magnitude 1 shows the limits and the knee on their own. */
+std::unique_ptr<ModulatorStage> flatStage (double y)
+{
+    auto stage = preparedStage (false);
+    for (auto& biasCurves : stage->tableSets[stage->activeSet].curves)
+        for (auto& curve : biasCurves)
+            curve.fill (y);
+    stage->driftOffset = 0.0;
+    stage->lastDriftStep = 0;
+    return stage;
+}
+
+/** Output magnitude of one sample of carrier (1, 0). */
+double runOne (ModulatorStage& stage, double magnitude = 1.0)
+{
+    double i = magnitude, q = 0.0;
+    StageBlock block { &i, &q, 1, rate };
+    stage.process (block);
+    return std::hypot (i, q);
+}
+
+/** The regulator as specified, replayed in full for seconds 0 .. end - 1. */
+struct ReferenceRegulator
+{
+    double offset = 0.0, previous = 0.0, stepTime = -1e9;
+
+    double value (double t) const
+    {
+        const double k = (t - stepTime) / 1.5;
+        return k >= 1.0 ? offset : k <= 0.0 ? previous : previous + k * (offset - previous);
+    }
+
+    void replay (std::int64_t end)
+    {
+        for (std::int64_t s = 0; s < end; ++s)
+        {
+            const double d = j294::stage::carrierWander (static_cast<double> (s)) - offset;
+            if (d > 0.01 || d < -0.01)
+            {
+                previous = value (static_cast<double> (s));
+                offset += d > 0.01 ? 0.00625 : -0.00625;
+                stepTime = static_cast<double> (s);
+            }
+        }
+    }
+};
+
+void processSilence (ModulatorStage& stage, int samples)
+{
+    std::vector<double> i (static_cast<size_t> (samples), 1.0), q (static_cast<size_t> (samples), 0.0);
+    StageBlock block { i.data(), q.data(), samples, rate };
+    stage.process (block);
+}
+} // namespace
+
+TEST (ModulatorStage, SteadyCarrierOfMagnitudeOneKeepsMagnitudeAndPhase)
+{
+    // B = 0 reads every curve at rest, where all of them are 0, whatever the controls and the drift do.
+    struct Case { double sag, bias, mismatch; };
+    for (const auto& c : { Case { 0, 0, 0 }, Case { 1, 0.3, 0.5 }, Case { 0.5, 1, 1 }, Case { 1, 0.62, 0.1 } })
+    {
+        auto stage = preparedStage (true, c.sag, c.bias, c.mismatch);
+        stage->setDriftClock (1234.5);
+        constexpr int n = 5000;
+        std::vector<double> i (n), q (n), phase (n);
+        for (int k = 0; k < n; ++k)
+        {
+            phase[static_cast<size_t> (k)] = 0.37 * k;
+            i[static_cast<size_t> (k)] = std::cos (phase[static_cast<size_t> (k)]);
+            q[static_cast<size_t> (k)] = std::sin (phase[static_cast<size_t> (k)]);
+        }
+        StageBlock block { i.data(), q.data(), n, rate };
+        stage->process (block);
+        for (size_t k = 0; k < n; ++k)
+        {
+            ASSERT_NEAR (std::hypot (i[k], q[k]), 1.0, 1e-15) << k;
+            ASSERT_NEAR (std::atan2 (q[k], i[k]), std::remainder (phase[k], 2.0 * M_PI), 1e-12) << k;
+        }
+    }
+}
+
+TEST (ModulatorStage, WithoutCoefficientsTheCarrierPassesAtConstantAmplitude)
+{
+    auto stage = preparedStage (false);
+    EXPECT_FALSE (stage->tableSets[stage->activeSet].valid);
+    for (double magnitude : { 0.001, 0.2, 1.0, 1.7, 6.5 })
+    {
+        double i = magnitude * std::cos (1.1), q = magnitude * std::sin (1.1);
+        StageBlock block { &i, &q, 1, rate };
+        stage->process (block);
+        EXPECT_NEAR (std::hypot (i, q), 1.0, 1e-12) << magnitude;
+        EXPECT_NEAR (std::atan2 (q, i), 1.1, 1e-12) << magnitude;
+    }
+    EXPECT_EQ (runOne (*stage, 0.0), 0.0);
+}
+
+TEST (ModulatorStage, StageBuiltWithCoefficientsHasRealCurvesAfterPrepare)
+{
+    auto stage = preparedStage (true);
+    const auto& set = stage->tableSets[stage->activeSet];
+    EXPECT_TRUE (set.valid);
+    EXPECT_GT (set.curves[0][0][3000], 0.5);
+    // And a half-modulated carrier is reshaped by the tubes, not flattened to 1.
+    EXPECT_GT (runOne (*stage, 1.5), 1.4);
+}
+
+TEST (ModulatorStage, RebuildFillsOnlyTheInactiveSet)
+{
+    auto stage = preparedStage (false);
+    stage->setModelCoefficients (pushPullTriodeCoefficients);
+    stage->rebuildCurveTables();
+    EXPECT_EQ (stage->activeSet, 0);
+    EXPECT_FALSE (stage->tableSets[0].valid);
+    EXPECT_EQ (stage->tableSets[0].curves[0][0][3000], 0.0);
+    EXPECT_TRUE (stage->tableSets[1].valid);
+    EXPECT_GT (stage->tableSets[1].curves[0][0][3000], 0.5);
+}
+
+TEST (ModulatorStage, SmoothersRampOverFiftyMilliseconds)
+{
+    auto stage = preparedStage (true);
+    for (const auto* s : { &stage->sagSmoother, &stage->biasSmoother, &stage->mismatchSmoother })
+        EXPECT_EQ (s->length, 9600);
+    stage->setControlTargets (1.0, 0.5, 0.25, 0.95);
+    EXPECT_EQ (stage->sagSmoother.countdown, 9600);
+    processSilence (*stage, 9600);
+    EXPECT_EQ (stage->sagSmoother.current, 1.0);
+    EXPECT_EQ (stage->biasSmoother.current, 0.5);
+    EXPECT_EQ (stage->mismatchSmoother.current, 0.25);
+}
+
+TEST (ModulatorStage, FlagThresholds)
+{
+    struct Case { double curveValue, magnitude; bool over125, negWarn, negLimit; };
+    const Case cases[] = {
+        { 0.0, 2.25, false, false, false },     // B = 1.25 exactly
+        { 0.0, 2.2501, true, false, false },    // B just above 1.25
+        { -0.95, 1.0, false, false, false },    // y at the NEG WARN level
+        { -0.951, 1.0, false, true, false },
+        { -0.999, 1.0, false, true, false },    // y at the floor
+        { -0.9995, 1.0, false, true, true },
+    };
+    for (const auto& c : cases)
+    {
+        auto stage = flatStage (c.curveValue);
+        runOne (*stage, c.magnitude);
+        EXPECT_EQ (stage->over125Flag.exchange (false), c.over125) << c.curveValue << " " << c.magnitude;
+        EXPECT_EQ (stage->negWarnFlag.exchange (false), c.negWarn) << c.curveValue;
+        EXPECT_EQ (stage->negLimitFlag.exchange (false), c.negLimit) << c.curveValue;
+    }
+}
+
+TEST (ModulatorStage, FlagsAreStickyUntilTaken)
+{
+    auto stage = flatStage (-0.9995);
+    runOne (*stage);
+    for (auto& s : stage->tableSets[stage->activeSet].curves)
+        for (auto& curve : s)
+            curve.fill (0.0);
+    runOne (*stage);
+    EXPECT_TRUE (stage->negLimitFlag.exchange (false));
+    EXPECT_FALSE (stage->negLimitFlag.exchange (false));
+}
+
+TEST (ModulatorStage, SoftLimitAndNegativeKnee)
+{
+    // Carrier magnitude 1: the output magnitude is the envelope itself.
+    struct Case { double y, envelope; };
+    const Case cases[] = {
+        { 1.0, 2.0 },
+        { 1.1, 2.0 + 0.25 * std::tanh (0.4) },
+        { 3.0, 2.0 + 0.25 * std::tanh (8.0) },
+        { -0.5, 0.5 },
+        { -0.999, 0.02 * 0.02 / 0.08 - 0.999 + 1.0 },
+        { -0.9995, 0.0195 * 0.0195 / 0.08 - 0.999 + 1.0 },
+        { -1.019, 1.0 - 0.999 },
+        { -3.0, 1.0 - 0.999 },
+    };
+    for (const auto& c : cases)
+    {
+        auto stage = flatStage (c.y);
+        EXPECT_NEAR (runOne (*stage), c.envelope, 1e-15) << c.y;
+    }
+    auto deep = flatStage (-3.0);
+    EXPECT_EQ (runOne (*deep), 0.0010000000000000009);
+}
+
+TEST (ModulatorStage, ZeroLengthBlockStillPublishesTheMeters)
+{
+    auto stage = preparedStage (true);
+    stage->peakState = 0.5;
+    stage->supplyDrop = 0.25;
+    StageBlock empty { nullptr, nullptr, 0, rate };
+    stage->process (empty);
+    EXPECT_EQ (stage->modulationPeak.load(), 0.5f);
+    EXPECT_EQ (stage->supplyLevel.load(), 0.25f);
+}
+
+TEST (ModulatorStage, PeakMeterFollowsTheDeepestSwing)
+{
+    auto stage = preparedStage (true);
+    runOne (*stage, 0.3); // B = -0.7
+    EXPECT_NEAR (stage->modulationPeak.load(), 0.7f, 1e-6f);
+}
+
+TEST (DriftRegulator, RunningClockTestsEverySecondInTurn)
+{
+    auto stage = preparedStage (true);
+    for (std::int64_t seconds = 1; seconds <= 12; ++seconds)
+    {
+        processSilence (*stage, static_cast<int> (rate)); // one more second of clock
+        EXPECT_EQ (stage->lastRegulatorSecond, seconds - 1);
+        EXPECT_FALSE (stage->regulatorReplayPending());
+        ReferenceRegulator reference;
+        reference.replay (seconds);
+        EXPECT_EQ (stage->regulatorOffset, reference.offset);
+        EXPECT_EQ (stage->regulatorStepTime, reference.stepTime);
+    }
+}
+
+TEST (DriftRegulator, JumpReplaysFromZeroUpToTheSecondLandedOn)
+{
+    auto stage = preparedStage (true);
+    stage->setDriftClock (3.2);
+    processSilence (*stage, 64);
+    stage->setDriftClock (10.5);
+    processSilence (*stage, 64);
+    EXPECT_EQ (stage->lastRegulatorSecond, 10);
+    EXPECT_FALSE (stage->regulatorReplayPending());
+    ReferenceRegulator reference;
+    reference.replay (10); // seconds 0..9; 10 itself is not tested
+    EXPECT_EQ (stage->regulatorOffset, reference.offset);
+    EXPECT_EQ (stage->regulatorPrevious, reference.previous);
+    EXPECT_EQ (stage->regulatorStepTime, reference.stepTime);
+    const double t = std::floor (10.5 * rate / 2048.0) * 2048.0 / rate;
+    EXPECT_DOUBLE_EQ (stage->driftOffset, j294::stage::carrierWander (t) - 0.0083 - reference.value (t));
+}
+
+TEST (DriftRegulator, LongReplayIsSpreadOverBlocksAndEndsWhereTheFullReplayWould)
+{
+    auto stage = preparedStage (true);
+    constexpr std::int64_t landed = 20 * 3600; // twenty hours into the timeline
+    stage->setDriftClock (static_cast<double> (landed) + 0.25);
+    processSilence (*stage, 256);
+    EXPECT_TRUE (stage->regulatorReplayPending());
+    EXPECT_LE (stage->regulatorCursor, ModulatorStage::maximumRegulatorTestsPerBlock + 1);
+    EXPECT_EQ (stage->driftOffset, -0.0083); // held at the regulated centre meanwhile
+
+    int blocks = 1;
+    while (stage->regulatorReplayPending() && blocks < 1000)
+    {
+        const auto before = stage->regulatorCursor;
+        processSilence (*stage, 256);
+        EXPECT_LE (stage->regulatorCursor - before, ModulatorStage::maximumRegulatorTestsPerBlock + 1);
+        ++blocks;
+    }
+    EXPECT_EQ (blocks, static_cast<int> ((landed + ModulatorStage::maximumRegulatorTestsPerBlock - 1)
+                                         / ModulatorStage::maximumRegulatorTestsPerBlock));
+    ReferenceRegulator reference;
+    reference.replay (landed);
+    EXPECT_EQ (stage->regulatorOffset, reference.offset);
+    EXPECT_EQ (stage->regulatorStepTime, reference.stepTime);
+    EXPECT_NE (stage->driftOffset, -0.0083);
+}
+
+TEST (DriftRegulator, BogusHostTimesNeverReachTheClockUnclamped)
+{
+    auto stage = preparedStage (true);
+    stage->setDriftClock (5.0);
+    for (double bogus : { std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(),
+                           -std::numeric_limits<double>::infinity() })
+    {
+        stage->setDriftClock (bogus);
+        EXPECT_EQ (stage->driftClock, 5 * 192000) << bogus;
+    }
+    stage->setDriftClock (1e300);
+    EXPECT_EQ (stage->driftClock, static_cast<std::int64_t> (ModulatorStage::maximumDriftSeconds * rate));
+    stage->setDriftClock (-3.0);
+    EXPECT_EQ (stage->driftClock, 0);
+}
