@@ -1,9 +1,31 @@
-// The plug-in instance: construction, fixed host answers, bus layouts, state and housekeeping.
+// The plug-in instance: construction and teardown, fixed host answers, bus layouts, housekeeping.
 #include "processor/PluginProcessor.h"
+#include "processor/GlobalSettings.h"
 #include "processor/ProductConstants.h"
 
 #include <cmath>
 #include <limits>
+#include <memory>
+
+namespace
+{
+/** True when the message thread runs a posted call within the time-out. A destructor on another
+    thread uses it before taking the message-manager lock, so it never blocks on a stalled or
+    quitting message thread. */
+bool j294MessageThreadIsResponsive (int timeoutMs)
+{
+    auto* mm = juce::MessageManager::getInstanceWithoutCreating();
+    if (mm == nullptr || mm->hasStopMessageBeenSent())
+        return false;
+
+    // The posted call holds its own share of the event, so a call that runs after the wait gave up
+    // still signals a valid object.
+    auto event = std::make_shared<juce::WaitableEvent>();
+    if (! juce::MessageManager::callAsync ([event] { event->signal(); }))
+        return false;
+    return event->wait (timeoutMs);
+}
+} // namespace
 
 PluginProcessor::PluginProcessor()
     : juce::AudioProcessor (BusesProperties()
@@ -14,16 +36,46 @@ PluginProcessor::PluginProcessor()
     for (const auto& id : parameterIds)
         apvts.addParameterListener (id, this);
 
-    setLatencySamples (0);
+    // The real latency depends on the rate and is reported by prepareToPlay.
+    setLatencySamples (123);
+    setProcessingPrecision (doublePrecision);
+
     startTimer (housekeepingTimerId, housekeepingIntervalMs);
     runHousekeeping();
+
+    loadGlobalSettingsOnce();
+    scopeView.store (scopeStyleSetting.load());
+
+    midiMap.initialise();
+
+    // Later start-up step: the start-up Default preset.
 }
 
 PluginProcessor::~PluginProcessor()
 {
+    auto* mm = juce::MessageManager::getInstanceWithoutCreating();
+    if (mm != nullptr && ! mm->isThisTheMessageThread() && ! mm->currentThreadHasLockedMessageManager()
+        && j294MessageThreadIsResponsive (500))
+        messageManagerLock.enter();
+
+    // Without the lock the message thread may be inside a housekeeping pass right now: stop new
+    // passes and wait for a running one before any member goes away.
+    shuttingDown.store (true);
     stopTimer (housekeepingTimerId);
+    while (housekeepingCallers.load() > 0)
+        juce::Thread::sleep (1);
+
     for (const auto& id : parameterIds)
         apvts.removeParameterListener (id, this);
+
+    // A mapping learned since the last housekeeping pass still reaches the disk.
+    midiMap.saveCurrentIfDirty();
+
+    // Release the audio buffers now rather than in member order.
+    dryDelayLeft = {};
+    dryDelayRight = {};
+    workBuffer.setSize (0, 0);
+    dryBuffer.setSize (0, 0);
 }
 
 const juce::String PluginProcessor::getName() const
@@ -33,34 +85,8 @@ const juce::String PluginProcessor::getName() const
 
 const juce::String PluginProcessor::getProgramName (int)
 {
+    // Hosts list programs by name, and an unnamed program is rejected by VST3 validators.
     return "Default";
-}
-
-void PluginProcessor::prepareToPlay (double, int)
-{
-    for (const auto& id : parameterIds)
-        if (auto* raw = apvts.getRawParameterValue (id))
-            parameterChanged (id, raw->load());
-}
-
-template <typename Sample>
-void PluginProcessor::processPassThrough (juce::AudioBuffer<Sample>& buffer)
-{
-    // Until the transmitter model is wired in, the instance passes audio through unchanged.
-    for (auto ch = getTotalNumInputChannels(); ch < buffer.getNumChannels(); ++ch)
-        buffer.clear (ch, 0, buffer.getNumSamples());
-}
-
-void PluginProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
-{
-    juce::ScopedNoDenormals noDenormals;
-    processPassThrough (buffer);
-}
-
-void PluginProcessor::processBlock (juce::AudioBuffer<double>& buffer, juce::MidiBuffer&)
-{
-    juce::ScopedNoDenormals noDenormals;
-    processPassThrough (buffer);
 }
 
 juce::AudioProcessorParameter* PluginProcessor::getBypassParameter() const
@@ -98,12 +124,20 @@ bool PluginProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
 
 void PluginProcessor::timerCallback (int timerId)
 {
-    if (timerId == housekeepingTimerId)
+    if (timerId != housekeepingTimerId)
+        return;
+
+    // Count ourselves in before looking at the flag, so the destructor either sees us or we see it.
+    housekeepingCallers.fetch_add (1);
+    if (! shuttingDown.load())
         runHousekeeping();
+    housekeepingCallers.fetch_sub (1);
 }
 
 void PluginProcessor::runHousekeeping()
 {
+    midiMap.saveCurrentIfDirty();
+
     if (! repairRequested.exchange (false))
         return;
 

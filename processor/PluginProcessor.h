@@ -1,15 +1,61 @@
-// The plug-in instance that the host drives: parameters, audio path, state.
+// The plug-in instance that the host drives: parameters, audio path, meter feed and state.
 #pragma once
+
+#include "dsp/ModulatorStage.h"
+#include "dsp/TransmitterEngine.h"
+#include "midi/MidiCcMap.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <array>
 #include <atomic>
 #include <functional>
+#include <vector>
 
 /** Wraps a text-to-value function so that no text can bring a NaN or an infinity into a parameter:
     a non-finite result falls back to the parameter's cached value, or 0 when that is not finite. */
 std::function<float (const juce::String&)> finiteOnly (std::function<float (const juce::String&)> parse,
                                                        const juce::Atomic<float>& cache);
+
+/** A linear ramp advanced one sample at a time; it lands exactly on its target. */
+struct LinearRamp
+{
+    double current = 0.0;
+    double target = 0.0;
+    double step = 0.0;
+    int countdown = 0;
+
+    void advance() noexcept
+    {
+        if (countdown > 0 && --countdown > 0)
+            current += step;
+        else
+            current = target;
+    }
+
+    void jumpToTarget() noexcept
+    {
+        current = target;
+        step = 0.0;
+        countdown = 0;
+    }
+};
+
+/** The bypass crossfade: 0 is the processed output, 1 the delayed dry signal. */
+struct BypassRamp
+{
+    double current = 0.0;
+    double target = 0.0;
+    int countdown = 0;
+    double step = 0.0;
+    int length = 0;
+
+    void jumpTo (double value) noexcept
+    {
+        current = target = value;
+        countdown = 0;
+    }
+};
 
 class PluginProcessor : public juce::AudioProcessor,
                         public juce::AudioProcessorValueTreeState::Listener,
@@ -21,15 +67,18 @@ public:
 
     //==============================================================================
     const juce::String getName() const override;
-    void prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock) override;
+    void prepareToPlay (double sampleRate, int samplesPerBlock) override;
     void releaseResources() override {}
     void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override;
     void processBlock (juce::AudioBuffer<double>&, juce::MidiBuffer&) override;
+    void processBlockBypassed (juce::AudioBuffer<float>&, juce::MidiBuffer&) override;
+    void processBlockBypassed (juce::AudioBuffer<double>&, juce::MidiBuffer&) override;
     bool supportsDoublePrecisionProcessing() const override { return true; }
     double getTailLengthSeconds() const override { return 0.0; }
     bool acceptsMidi() const override { return true; }
     bool producesMidi() const override { return false; }
     bool isMidiEffect() const override { return false; }
+    void reset() override;
     juce::AudioProcessorParameter* getBypassParameter() const override;
     juce::AudioProcessorEditor* createEditor() override;
     bool hasEditor() const override { return true; }
@@ -45,39 +94,83 @@ public:
     void parameterChanged (const juce::String& parameterId, float newValue) override;
 
     //==============================================================================
-    /** The ten host parameters, in host order. */
+    /** The ten host parameters, in host order; fills parameterIds. */
     juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();
 
     void addToTree (juce::AudioProcessorValueTreeState::ParameterLayout& layout,
-                           const juce::String& id,
-                           const juce::String& name,
-                           juce::Atomic<float>& cache,
-                           float min,
-                           float max,
-                           float interval,
-                           float skew,
-                           bool symmetricSkew,
-                           std::function<juce::String (float, int)> valueToText,
-                           std::function<float (const juce::String&)> textToValue);
+                    const juce::String& id,
+                    const juce::String& name,
+                    juce::Atomic<float>& cache,
+                    float min,
+                    float max,
+                    float interval,
+                    float skew,
+                    bool symmetricSkew,
+                    std::function<juce::String (float, int)> valueToText,
+                    std::function<float (const juce::String&)> textToValue);
 
     void addBoolToTree (juce::AudioProcessorValueTreeState::ParameterLayout& layout,
-                               const juce::String& id,
-                               const juce::String& name,
-                               juce::Atomic<float>& cache,
-                               std::function<juce::String (float, int)> valueToText,
-                               std::function<float (const juce::String&)> textToValue);
+                        const juce::String& id,
+                        const juce::String& name,
+                        juce::Atomic<float>& cache,
+                        std::function<juce::String (float, int)> valueToText,
+                        std::function<float (const juce::String&)> textToValue);
 
     /** No channel mode: presets carry no mode suffix. */
     int getChannelMode() const noexcept { return 0; }
 
-    /** Puts every parameter whose value went non-finite back to its default. Runs on timer 2. */
+    /** Timer 2: saves changed MIDI mappings and repairs parameters that went non-finite. */
     void runHousekeeping();
 
     static constexpr int housekeepingTimerId = 2;
     static constexpr int housekeepingIntervalMs = 30;
+    static constexpr int scopeRingSize = 4096;
 
     //==============================================================================
+    // Audio path steps, public so that tests can drive them one at a time.
+    template <typename Sample>
+    void processInChunks (juce::AudioBuffer<Sample>& buffer);
+
+    template <typename Sample>
+    void processAudioBlock (juce::AudioBuffer<Sample>& chunk);
+
+    /** Hands the cached control values (with the neutralise mask applied) to the model. */
+    void updateSmoothingTargets (bool mono);
+
+    /** Runs the transmitter model over one chunk, in place. */
+    void runEngineBlock (double* left, double* right, int numSamples, bool mono);
+
+    /** Offline renders start from a clean model, and restart it whenever the transport jumps. */
+    void detectTransportJump (int numSamples);
+
+    //==============================================================================
+    // What the editor reads (all lock-free).
+
+    /** Copies the 4096 scope pairs (x0, y0, x1, y1, ...) and returns the write index read after
+        the copy: the oldest pair is there, the newest just before it. */
+    int copyScopeRing (float* destination8192) const noexcept;
+
+    /** The scope layout (-1 before the first chunk, 0, 1 or 2) and, through count, the number of
+        valid pairs of that layout. */
+    int getScopeMode (int& count) const noexcept;
+
+    //==============================================================================
+    juce::MessageManager::Lock messageManagerLock;
     juce::CriticalSection stateLock;
+
+    // The loaded preset, guarded by stateLock.
+    juce::File currentPresetFile;
+    juce::int64 currentPresetMtime = 0;
+    juce::String currentPresetName;
+    std::atomic<int> stateLoadCounter { 0 };
+
+    bool startupDefaultLoaded = false;
+
+    // View settings kept in the host state; written by the editor, read by the audio thread.
+    std::atomic<float> negWarnThreshold { 95.0f }; // percent
+    std::atomic<float> vuCalibration { -18.0f };   // dBFS
+    std::atomic<int> scopeView { 0 };
+    std::atomic<int> editorWidth { 910 };
 
     juce::StringArray parameterIds;
 
@@ -93,13 +186,102 @@ public:
     juce::Atomic<float> bypassCache { 0.0f };
     juce::Atomic<float> infoDumpCache { 0.0f };
 
+    std::atomic<bool> viewSettingsDirty { false };
+
+    int preparedBlockSize = 0;
+    bool justPrepared = false;
+    int chunkOffset = 0;
+
     std::atomic<bool> repairRequested { false };
+
+    // Transport-jump tracker for offline renders.
+    bool transportPrimed = false;
+    bool haveSamplePosition = false;
+    juce::int64 expectedSamplePosition = 0;
+    bool havePpqPosition = false;
+    double expectedPpqPosition = 0.0;
 
     juce::AudioProcessorValueTreeState apvts;
 
+    /** Control Change to parameter bindings, consulted on the audio thread. */
+    MidiCcMap midiMap { &apvts };
+
+    // The transmitter model: the engine drives the stage it is given.
+    TransmitterEngine engine { &stage };
+    j294::stage::ModulatorStage stage { j294::stage::pushPullTriodeCoefficients };
+    juce::CriticalSection modelLock;
+
+    /** Bits of the controls the editor wants heard at their neutral value (see neutraliseBits). */
+    std::atomic<int> neutraliseMask { 0 };
+
+    //==============================================================================
+    // Meter feed: the scope ring. Entries are relaxed atomics so that the editor's copy never
+    // races with the audio thread; a copy that overlaps a chunk may mix old and new pairs.
+    struct ScopePoint
+    {
+        std::atomic<float> x { 0.0f };
+        std::atomic<float> y { 0.0f };
+    };
+    std::array<ScopePoint, scopeRingSize> scopeRing;
+    std::atomic<int> scopeWriteIndex { 0 };
+    int scopeDecimationCounter = 0;
+    int scopeStep = 8;
+    std::atomic<int> scopeMode { -1 };
+    std::atomic<int> scopeCount { 0 };
+    int scopeLayout = -1;
+    int scopeFill = 0;
+
+    juce::AudioBuffer<double> workBuffer, dryBuffer;
+
+    std::vector<double> dryDelayLeft, dryDelayRight;
+    int dryDelayIndex = 0;
+    int dryDelayLength = 0;
+
+    LinearRamp inputTrimRamp, outputTrimRamp, wetRamp;
+    double inputGain = 1.0, outputGain = 1.0;
+    double preparedSampleRate = 44100.0;
+
+    BypassRamp bypassRamp;
+    bool hostBypass = false;
+    bool justReset = true;
+
+    // Meter feed: levels. Index 0 is the input, 1 the output.
+    std::array<double, 2> meterPower {};
+    std::array<double, 2> meterMeanSquare {};
+    std::atomic<float> rmsIn { 0.0f }, rmsOut { 0.0f };
+    std::atomic<float> peakIn { 0.0f }, peakOut { 0.0f };
+    double matchSmoothed = 0.0;
+    std::atomic<float> matchDb { 0.0f };
+    std::atomic<bool> matchResetRequest { false };
+
 private:
+    /** Neutralise-mask bits: each forces one control to its neutral value on the audio path. */
+    enum NeutraliseBits
+    {
+        neutraliseDrive = 0x01,
+        neutraliseSag = 0x02,
+        neutraliseBias = 0x04,
+        neutraliseMismatch = 0x08,
+        neutraliseInputTrim = 0x10,
+        neutraliseOutputTrim = 0x20,
+        neutraliseMix = 0x40,
+        neutraliseDepth = 0x80
+    };
+
     template <typename Sample>
-    void processPassThrough (juce::AudioBuffer<Sample>&);
+    void processWholeBlock (juce::AudioBuffer<Sample>& buffer, juce::MidiBuffer& midi);
+
+    void retargetTrim (LinearRamp& ramp, double newTarget, double fullRange) const noexcept;
+    void resetModelAndDryPath() noexcept;
+    void clearDryDelay() noexcept;
+
+    void settleScopeLayout (bool mono) noexcept;
+    void writeScopePoint (double dryL, double dryR, double outL, double outR) noexcept;
+    void publishLevels (int numSamples, double sumIn, double peakInChunk, double sumOut, double peakOutChunk) noexcept;
+
+    // Guards the destructor against a housekeeping pass still running on the message thread.
+    std::atomic<int> housekeepingCallers { 0 };
+    std::atomic<bool> shuttingDown { false };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PluginProcessor)
 };

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <limits>
 
 namespace
 {
@@ -19,6 +21,27 @@ std::unique_ptr<juce::AudioPluginInstance> load (double rate = 48000.0, int bloc
     auto instance = j294host::loadPlugin (bundle(), rate, block, error);
     EXPECT_NE (instance, nullptr) << error;
     return instance;
+}
+
+/** A parameter's plain value as the plug-in itself stored it: read from the state chunk, because
+    a change the plug-in makes on its own (a MIDI-mapped controller) reaches the host's edit
+    controller but not the hosting side's parameter cache. */
+float storedPlainValue (juce::AudioPluginInstance& instance, const juce::String& id)
+{
+    juce::MemoryBlock chunk;
+    instance.getStateInformation (chunk);
+    const auto head = juce::AudioProcessor::getXmlFromBinary (chunk.getData(), static_cast<int> (chunk.getSize()));
+    if (head == nullptr)
+        return std::numeric_limits<float>::quiet_NaN();
+    juce::MemoryBlock component;
+    component.fromBase64Encoding (head->getChildElementAllSubText ("IComponent", {}));
+    const auto state = juce::AudioProcessor::getXmlFromBinary (component.getData(), static_cast<int> (component.getSize()));
+    if (state == nullptr)
+        return std::numeric_limits<float>::quiet_NaN();
+    for (const auto* p : state->getChildWithTagNameIterator ("PARAM"))
+        if (p->getStringAttribute ("id") == id)
+            return static_cast<float> (p->getDoubleAttribute ("value"));
+    return std::numeric_limits<float>::quiet_NaN();
 }
 
 juce::StringArray infoLines()
@@ -148,4 +171,26 @@ TEST (HostTool, CommandLineRendersAWavFile)
     EXPECT_EQ (rate, 48000.0);
     EXPECT_EQ (written.getNumSamples(), 24000);
     out.deleteFile();
+}
+
+TEST (HostTool, ControlChangeMovesTheMappedParameter)
+{
+    // The module runs in this process and reads the same temporary XDG_CONFIG_HOME.
+    const auto folder = juce::File (std::getenv ("XDG_CONFIG_HOME")).getChildFile ("Velloran MIDI/J294 Tenvora");
+    ASSERT_TRUE (folder.createDirectory().wasOk());
+    ASSERT_TRUE (folder.getChildFile ("Current.j294midi")
+                     .replaceWithText ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                                       "<J294MIDIMAP><map cc=\"7\" param=\"vn_j294_drive_s\"/></J294MIDIMAP>"));
+    auto instance = load();
+    ASSERT_NE (instance, nullptr);
+    EXPECT_EQ (storedPlainValue (*instance, "vn_j294_drive_s"), 0.0f);
+
+    j294host::RenderOptions options;
+    options.controlChanges = { { 7, 127, 0 } };
+    juce::AudioBuffer<float> input (2, 1024), output;
+    input.clear();
+    j294host::RenderResult result;
+    juce::String error;
+    ASSERT_TRUE (j294host::render (*instance, input, output, options, result, error)) << error;
+    EXPECT_EQ (storedPlainValue (*instance, "vn_j294_drive_s"), 24.0f); // Drive's maximum
 }

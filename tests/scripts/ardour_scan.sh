@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Loads the bundle with an independent VST3 host's scanner and checks what a DAW would list.
 set -u
-bundle="$1"
+bundle=$(realpath "$1")
 scanner=/usr/lib/ardour7/ardour-vst3-scanner
 if [ ! -x "$scanner" ]; then
     echo "ardour-vst3-scanner is not installed (package ardour)"

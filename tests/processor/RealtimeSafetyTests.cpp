@@ -1,0 +1,113 @@
+// The audio path must never allocate: every allocation made by a processing thread is counted.
+#include "processor/PluginProcessor.h"
+#include "processor/ProductConstants.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <new>
+
+namespace
+{
+thread_local bool countingThisThread = false;
+std::atomic<int> allocationsWhileCounting { 0 };
+
+void* allocate (std::size_t size)
+{
+    if (countingThisThread)
+        allocationsWhileCounting.fetch_add (1);
+    if (auto* p = std::malloc (size == 0 ? 1 : size))
+        return p;
+    throw std::bad_alloc();
+}
+
+/** Counts allocations made by the current thread while it lives. */
+struct CountAllocations
+{
+    CountAllocations() { countingThisThread = true; }
+    ~CountAllocations() { countingThisThread = false; }
+};
+} // namespace
+
+// Replacing the global allocation functions in this test executable lets the test see every
+// allocation, including those inside JUCE and the standard library.
+void* operator new (std::size_t size) { return allocate (size); }
+void* operator new[] (std::size_t size) { return allocate (size); }
+void* operator new (std::size_t size, const std::nothrow_t&) noexcept
+{
+    try { return allocate (size); } catch (...) { return nullptr; }
+}
+void* operator new[] (std::size_t size, const std::nothrow_t&) noexcept
+{
+    try { return allocate (size); } catch (...) { return nullptr; }
+}
+void operator delete (void* p) noexcept { std::free (p); }
+void operator delete[] (void* p) noexcept { std::free (p); }
+void operator delete (void* p, std::size_t) noexcept { std::free (p); }
+void operator delete[] (void* p, std::size_t) noexcept { std::free (p); }
+
+TEST (RealtimeSafety, ProcessingNeverAllocates)
+{
+    struct Case
+    {
+        double rate;
+        int channels;
+        bool useDouble;
+    };
+    const Case cases[] = { { 44100.0, 2, false }, { 48000.0, 1, false }, { 96000.0, 2, true },
+                           { 192000.0, 1, true } };
+
+    for (const auto& c : cases)
+    {
+        PluginProcessor p;
+        for (const auto& [id, plain] : { std::pair { ParameterIds::driveId, 12.0f }, { ParameterIds::sagId, 70.0f },
+                                         { ParameterIds::biasId, 35.0f }, { ParameterIds::mismatchId, 40.0f },
+                                         { ParameterIds::mixId, 30.0f } })
+        {
+            auto* parameter = p.apvts.getParameter (id);
+            parameter->setValueNotifyingHost (parameter->convertTo0to1 (plain));
+        }
+        p.setPlayConfigDetails (c.channels, c.channels, c.rate, 256);
+        p.prepareToPlay (c.rate, 256);
+
+        juce::AudioBuffer<float> floatBuffer (c.channels, 1000);
+        juce::AudioBuffer<double> doubleBuffer (c.channels, 1000);
+        juce::MidiBuffer midi;
+        midi.ensureSize (64);
+        juce::Random random (3);
+
+        allocationsWhileCounting = 0;
+        {
+            CountAllocations counting;
+            for (int block = 0; block < 200; ++block)
+            {
+                // Host blocks longer than prepared (chunked), shorter, and parameter moves between.
+                const auto length = block % 3 == 0 ? 1000 : 200;
+                for (int ch = 0; ch < c.channels; ++ch)
+                    for (int i = 0; i < length; ++i)
+                    {
+                        const auto v = 0.5f * (2.0f * random.nextFloat() - 1.0f);
+                        floatBuffer.setSample (ch, i, v);
+                        doubleBuffer.setSample (ch, i, v);
+                    }
+                if (block == 100)
+                    p.outputTrimCache.set (6.0f);
+                if (block == 150)
+                    p.bypassCache.set (1.0f);
+
+                if (c.useDouble)
+                {
+                    juce::AudioBuffer<double> view (doubleBuffer.getArrayOfWritePointers(), c.channels, 0, length);
+                    p.processBlock (view, midi);
+                }
+                else
+                {
+                    juce::AudioBuffer<float> view (floatBuffer.getArrayOfWritePointers(), c.channels, 0, length);
+                    p.processBlock (view, midi);
+                }
+            }
+        }
+        EXPECT_EQ (allocationsWhileCounting.load(), 0) << c.rate << " Hz, " << c.channels << " channels";
+    }
+}
