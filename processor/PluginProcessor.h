@@ -3,6 +3,8 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include "midi/MidiCcMap.h"
+
 #include <atomic>
 #include <functional>
 
@@ -96,6 +98,7 @@ public:
     std::atomic<bool> repairRequested { false };
 
     juce::AudioProcessorValueTreeState apvts;
+    MidiCcMap midiMap { &apvts };
 
 private:
     template <typename Sample>
