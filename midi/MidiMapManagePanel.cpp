@@ -45,6 +45,8 @@ MidiMapManagePanel::MidiMapManagePanel (PluginProcessor& p) : processor (p)
     title.setColour (juce::Label::textColourId, palette.text);
     addAndMakeVisible (title);
 
+    // One line of text in a box that may be several lines tall: keep it in the middle.
+    searchBox.setJustification (juce::Justification::centredLeft);
     searchBox.setTextToShowWhenEmpty ("Search by name, tag or CC number", palette.textPlaceholder);
     searchBox.setColour (juce::TextEditor::textColourId, palette.whiteText);
     searchBox.setColour (juce::TextEditor::backgroundColourId, palette.field);
@@ -354,6 +356,9 @@ void MidiMapManagePanel::resized()
     header.setColumnWidth (channelColumn, juce::roundToInt (0.14 * contentWidth));
     header.setColumnWidth (modeColumn, juce::roundToInt (0.16 * contentWidth));
     header.setColumnWidth (clearColumn, juce::roundToInt (0.14 * contentWidth));
+    // The header tells the table about new widths only on its next asynchronous update; until
+    // then the table would scroll sideways to fit the old ones.
+    table.setMinimumContentWidth (header.getTotalWidth());
 
     const auto slotWidth = contentWidth / 5;
     for (auto* button : { &clearAllButton, &loadButton, &saveButton, &defaultButton, &closeButton })
