@@ -5,6 +5,7 @@
 #include "processor/ProductConstants.h"
 
 #include <cstdlib>
+#include <functional>
 #include <iostream>
 #include <utility>
 #include <vector>
@@ -99,11 +100,10 @@ int main (int argc, char** argv)
             panel.askConfirm ("Remove ALL 12 MIDI mappings?", [] {});
             ok &= writeShot (panel, folder, juce::String ("confirm-all-") + size.name);
 
-            processor.midiMap.clearAll();
-            panel.setVisible (false);
-            panel.setVisible (true); // hides the question's layer? no: a refresh only
             if (auto* cancel = findChild<juce::TextButton> (panel, [] (juce::TextButton& b) { return b.getButtonText() == "Cancel"; }))
                 cancel->onClick();
+            processor.midiMap.clearAll();
+            panel.refreshFromMap();
             ok &= writeShot (panel, folder, juce::String ("empty-") + size.name);
 
             if (auto* search = findChild<juce::TextEditor> (panel))
