@@ -248,6 +248,21 @@ void MidiCcMap::removeParameter (const juce::String& parameterId)
         dirty.store (true);
 }
 
+bool MidiCcMap::removeController (int cc, const juce::String& parameterId)
+{
+    const auto position = indexOfParameter (parameterId);
+    if (position < 0 || cc < 0 || cc >= numControllers)
+        return false;
+
+    // Compare-and-exchange, so a binding the audio thread has just learned on this controller stays.
+    auto expected = position;
+    if (! entries[static_cast<size_t> (cc)].compare_exchange_strong (expected, unmapped))
+        return false;
+
+    dirty.store (true);
+    return true;
+}
+
 void MidiCcMap::clearAll()
 {
     bool changed = false;

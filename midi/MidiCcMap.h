@@ -58,6 +58,9 @@ public:
     /** Every valid binding as (controller, parameter ID), in ascending controller order. */
     std::vector<std::pair<int, juce::String>> listMappings() const;
     void removeParameter (const juce::String& parameterId);
+    /** Unbinds one controller, but only while it still drives the given parameter: a controller
+        learned anew since the caller looked keeps its new binding. Returns whether it was unbound. */
+    bool removeController (int cc, const juce::String& parameterId);
     void clearAll();
 
     /** Writes the Current file when the bindings changed since the last successful write. A failed

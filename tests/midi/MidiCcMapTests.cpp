@@ -185,6 +185,29 @@ TEST_F (ControllerMap, LowestControllerIsReportedAndRemovalTakesThemAll)
     EXPECT_TRUE (map.dirty);
 }
 
+TEST_F (ControllerMap, RemovingOneControllerKeepsTheParametersOtherControllers)
+{
+    bind ({ { 90, driveId }, { 3, driveId }, { 50, mixId } });
+
+    EXPECT_TRUE (map.removeController (90, driveId));
+    EXPECT_EQ (map.listMappings(), (Mappings { { 3, driveId }, { 50, mixId } }));
+    EXPECT_TRUE (map.dirty);
+}
+
+TEST_F (ControllerMap, RemovingAControllerThatNoLongerDrivesTheParameterChangesNothing)
+{
+    bind ({ { 7, sagId } }); // say controller 7 was learned by Sag after a row showed it on Drive
+
+    struct Case { int cc; juce::String id; };
+    for (const auto& c : { Case { 7, driveId }, Case { 8, sagId }, Case { -1, sagId }, Case { 128, sagId },
+                           Case { 7, "vn_j294_nothing_s" } })
+    {
+        EXPECT_FALSE (map.removeController (c.cc, c.id)) << c.cc << " " << c.id;
+    }
+    EXPECT_EQ (map.listMappings(), (Mappings { { 7, sagId } }));
+    EXPECT_FALSE (map.dirty);
+}
+
 TEST_F (ControllerMap, RemovalAndClearingMarkChangesOnlyWhenSomethingWasBound)
 {
     bind ({ { 50, mixId } });

@@ -1,0 +1,66 @@
+// Mouse hooks and hit area of the panel's toggle switches.
+#include "ui/widgets/MToggleButton.h"
+
+MToggleButton::MToggleButton (const juce::String& buttonText) : juce::ToggleButton (buttonText) {}
+
+void MToggleButton::mouseDown (const juce::MouseEvent& e)
+{
+    pressReachesButton = false;
+
+    if (e.mods.isRightButtonDown())
+    {
+        // The right release is dropped, so letting the press through would leave the switch held down.
+        if (rightClickHook)
+            rightClickHook (e);
+        return;
+    }
+
+    if (leftClickHook && leftClickHook (e))
+    {
+        if (afterLeftClickHook)
+            afterLeftClickHook (e);
+        return;
+    }
+
+    pressReachesButton = true;
+    juce::ToggleButton::mouseDown (e);
+}
+
+void MToggleButton::mouseUp (const juce::MouseEvent& e)
+{
+    if (e.mods.isRightButtonDown())
+        return;
+
+    if (leftClickHook && leftClickHook (e))
+        return;
+
+    if (pressReachesButton)
+        juce::ToggleButton::mouseUp (e);
+}
+
+void MToggleButton::mouseDrag (const juce::MouseEvent& e)
+{
+    // A drag after a swallowed press would otherwise arm the button for the release.
+    if (pressReachesButton)
+        juce::ToggleButton::mouseDrag (e);
+}
+
+bool MToggleButton::hitTest (int x, int y)
+{
+    const auto w = getWidth(), h = getHeight();
+
+    if (hitStyle == 2)
+    {
+        const auto r = juce::jmin (w * 0.5, h * 0.5) * hitRadius;
+        const auto dx = x - w * 0.5 * hitCentre.x;
+        const auto dy = y - h * 0.5 * hitCentre.y;
+        return dx * dx + dy * dy <= r * r;
+    }
+
+    return x >= 0 && y >= 0 && x < w && y < h;
+}
+
+void MToggleButton::paint (juce::Graphics& g)
+{
+    juce::ToggleButton::paint (g);
+}
