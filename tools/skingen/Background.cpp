@@ -366,17 +366,19 @@ void paintLimitLamps (juce::Graphics& g)
     juce::Graphics::ScopedSaveState state (g);
     g.setOrigin (lampsOrigin.toInt());
 
-    paintRecess (g, { -8.0f, -22.0f, 272.0f, 98.0f }, 7.0f, 0.28f);
+    paintRecess (g, { -8.0f, -27.0f, 272.0f, 103.0f }, 7.0f, 0.28f);
 
-    const char* captions[] = { "NEG WARN", "NEG LIMIT", "125% MOD", "L-R LIMIT" };
-    auto font = fonts().make (10.0f, true, 0.04f);
+    const char* captions[][2] = { { "NEG", "WARN" }, { "NEG", "LIMIT" }, { "125%", "MOD" }, { "L-R", "LIMIT" } };
+    auto font = fonts().make (10.0f, true, 0.06f);
     for (int i = 0; i < 4; ++i)
     {
         const juce::Point<float> c (lampX[i] + 33.0f, lampY + 32.5f);
         paintLampLens (g, c, 11.5f, 4.0f, colours::lampRed, false);
-        drawTextAt (g, captions[i], { c.x, -9.0f }, font, colours::panelPrint);
+        drawTextAt (g, captions[i][0], { c.x, -13.0f }, font, colours::panelPrint);
+        drawTextAt (g, captions[i][1], { c.x, -1.0f }, font, colours::panelPrint);
     }
-    drawTextAt (g, "WARN %", { 36.0f, 69.0f }, fonts().make (9.0f, true, 0.08f), colours::panelPrintDim);
+    // The threshold wheel's unit, in the clear corner right of the drum and below the first lamp.
+    drawTextAt (g, "%", { 56.0f, 66.0f }, fonts().make (11.0f, true), colours::panelPrintDim);
 }
 
 // ---- lamp buttons ---------------------------------------------------------------------------------------------
@@ -432,7 +434,7 @@ void paintKnobScale (juce::Graphics& g, const KnobSpec& knob)
         drawTick (g, c, tickIn - 2.0f, tickMajor + 2.0f, 0.0f, 3.0f, print);
 
     const auto captionY = c.y - labelRadius - (knob.big ? 20.0f : 20.0f);
-    drawPanelText (g, knob.caption, { c.x, captionY }, fonts().make (knob.big ? 16.0f : 14.0f, true, 0.16f));
+    drawPanelText (g, knob.caption, { c.x, captionY }, fonts().make (knob.big ? 15.0f : 14.0f, true, 0.14f));
     drawPanelText (g, knob.unit, { c.x, c.y + body + (knob.big ? 22.0f : 17.0f) }, fonts().make (11.0f, true, 0.1f),
                    colours::panelPrintDim);
 
