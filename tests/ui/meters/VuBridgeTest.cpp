@@ -328,8 +328,8 @@ TEST (VuImages, AStripThatDoesNotDivideLeavesItsArrayEmpty)
     f.vu.loadImages (syntheticSkin());
     EXPECT_TRUE (f.vu.usesImageLook());
 
-    f.vu.loadImages(); // the stub resources hold no skin
-    EXPECT_FALSE (f.vu.usesImageLook());
+    f.vu.loadImages(); // the embedded skin divides into its frames
+    EXPECT_TRUE (f.vu.usesImageLook());
 }
 
 TEST (VuImages, FrameChoice)
