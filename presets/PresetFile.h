@@ -28,13 +28,15 @@ constexpr const char* tags = "j294_presettags";
     recursing deeper than the limit: every element opening and closing is counted where the parser
     sees one (any name it accepts, quoted values, comments, CDATA and entity texts taken into
     account). Data in the state wrapping ("VC2!", length) is judged by its wrapped text. Stops
-    counting past maxXmlNesting; a text the parser would mishandle (a document type declaration,
-    whose entities expand into elements, or a character reference running into the end of the
-    text) counts as too deep. */
+    counting past maxXmlNesting; a text the parser would mishandle counts as too deep: one that is
+    not well-formed UTF-8 (JUCE steps over a character by the length its first byte announces), a
+    document type declaration (its entities expand into elements), a character reference running
+    into the end of the text, or one that would make the parser search it end to end thousands of
+    times. */
 int xmlNestingDepth (const char* text, int length);
 
-/** The root element of preset-file bytes, or null: oversized, not in the state wrapping, nested too
-    deeply, or not parsable. */
+/** The root element of preset-file bytes, or null: oversized, not in the state wrapping, not
+    well-formed UTF-8, nested too deeply, or not parsable. */
 std::unique_ptr<juce::XmlElement> parsePresetBytes (const void* data, size_t size);
 
 /** Fills out from a parsed preset document; false (out untouched) unless the root is "J294". */

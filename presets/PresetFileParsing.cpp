@@ -454,27 +454,69 @@ private:
     }
 };
 
-/** The XML text inside JUCE's state wrapping, as AudioProcessor::getXmlFromBinary takes it: empty
-    unless the data is longer than the header, the magic matches and the stored length is above 0.
-    The text is copied with a terminating zero first, so that decoding a multi-byte character cut
-    off at the end of the data cannot read past it. */
-juce::String unwrapStateText (const void* data, size_t size)
+/** Whether bytes are well-formed UTF-8. JUCE's string pointer steps over a character by the length
+    its first byte announces, so a cut-off or malformed sequence would let the parser step over the
+    terminating zero and read past the text. */
+bool isWellFormedUtf8 (const unsigned char* bytes, size_t size)
+{
+    size_t i = 0;
+    while (i < size)
+    {
+        const auto lead = bytes[i];
+        if (lead < 0x80)
+        {
+            ++i;
+            continue;
+        }
+
+        size_t extra = 0;
+        unsigned char low = 0x80, high = 0xbf;  // allowed range of the first continuation byte
+        if (lead >= 0xc2 && lead <= 0xdf)      extra = 1;
+        else if (lead == 0xe0)                 { extra = 2; low = 0xa0; }
+        else if (lead == 0xed)                 { extra = 2; high = 0x9f; }
+        else if (lead >= 0xe1 && lead <= 0xef) extra = 2;
+        else if (lead == 0xf0)                 { extra = 3; low = 0x90; }
+        else if (lead == 0xf4)                 { extra = 3; high = 0x8f; }
+        else if (lead >= 0xf1 && lead <= 0xf3) extra = 3;
+        else                                   return false;
+
+        if (size - i <= extra || bytes[i + 1] < low || bytes[i + 1] > high)
+            return false;
+        for (size_t k = 2; k <= extra; ++k)
+            if ((bytes[i + k] & 0xc0) != 0x80)
+                return false;
+        i += extra + 1;
+    }
+    return true;
+}
+
+/** Where JUCE's state wrapping holds its XML text, as AudioProcessor::getXmlFromBinary finds it:
+    false unless the data is longer than the header, the magic matches and the stored length is above
+    0; the text is the stored length or what the data holds, whichever is less. */
+bool findWrappedText (const void* data, size_t size, const char*& text, size_t& length)
 {
     if (data == nullptr || size <= stateHeaderBytes)
-        return {};
+        return false;
 
     const auto* bytes = static_cast<const char*> (data);
     if (juce::ByteOrder::littleEndianInt (bytes) != stateMagic)
-        return {};
+        return false;
 
     const auto storedLength = (int) juce::ByteOrder::littleEndianInt (bytes + 4);
     if (storedLength <= 0)
-        return {};
+        return false;
 
-    const auto length = juce::jmin (size - stateHeaderBytes, (size_t) storedLength);
-    std::vector<char> text (bytes + stateHeaderBytes, bytes + stateHeaderBytes + length);
-    text.push_back (0);
-    return juce::String::fromUTF8 (text.data(), (int) length);
+    text = bytes + stateHeaderBytes;
+    length = juce::jmin (size - stateHeaderBytes, (size_t) storedLength);
+    return true;
+}
+
+/** The text as JUCE's parser gets it, copied with a terminating zero so that nothing reads past it. */
+juce::String toParserText (const char* text, size_t length)
+{
+    std::vector<char> copy (text, text + length);
+    copy.push_back (0);
+    return juce::String::fromUTF8 (copy.data(), (int) length);
 }
 
 int nestingOf (const juce::String& text)
@@ -494,12 +536,16 @@ int xmlNestingDepth (const char* text, int length)
     if (text == nullptr || length < 2)
         return 0;
 
-    if ((size_t) length > stateHeaderBytes && juce::ByteOrder::littleEndianInt (text) == stateMagic)
-        return nestingOf (unwrapStateText (text, (size_t) length));
+    const char* xml = text;
+    auto xmlLength = (size_t) length;
+    const bool wrapped = (size_t) length > stateHeaderBytes && juce::ByteOrder::littleEndianInt (text) == stateMagic;
+    if (wrapped && ! findWrappedText (text, (size_t) length, xml, xmlLength))
+        return 0;
 
-    std::vector<char> copy (text, text + length);
-    copy.push_back (0);
-    return nestingOf (juce::String::fromUTF8 (copy.data(), length));
+    if (! isWellFormedUtf8 (reinterpret_cast<const unsigned char*> (xml), xmlLength))
+        return PresetFileLimits::maxXmlNesting + 1;
+
+    return nestingOf (toParserText (xml, xmlLength));
 }
 
 std::unique_ptr<juce::XmlElement> parsePresetBytes (const void* data, size_t size)
@@ -507,7 +553,13 @@ std::unique_ptr<juce::XmlElement> parsePresetBytes (const void* data, size_t siz
     if (size == 0 || size > (size_t) PresetFileLimits::maxPresetFileBytes)
         return nullptr;
 
-    const auto text = unwrapStateText (data, size);
+    const char* xml = nullptr;
+    size_t xmlLength = 0;
+    if (! findWrappedText (data, size, xml, xmlLength)
+        || ! isWellFormedUtf8 (reinterpret_cast<const unsigned char*> (xml), xmlLength))
+        return nullptr;
+
+    const auto text = toParserText (xml, xmlLength);
     if (text.isEmpty() || nestingOf (text) > PresetFileLimits::maxXmlNesting)
         return nullptr;
 

@@ -121,6 +121,15 @@ TEST (NestingGuard, TextsTheParserWouldMishandleAreRefused)
     // A hexadecimal character reference that runs into the end of the text.
     EXPECT_FALSE (reads (header + "<J294>&#x"));
     EXPECT_FALSE (reads (header + "<J294 a=\"&#x12"));
+    // Malformed UTF-8: JUCE would step over the terminating zero after a cut-off character.
+    EXPECT_FALSE (reads (header + "<J294 a=\"\xf0\x9f"));
+    EXPECT_FALSE (reads (header + "<J294 a=\"\xe2\"/>"));
+    EXPECT_FALSE (reads (header + "<J294 a=\"\x80\"/>"));
+    EXPECT_FALSE (reads (header + "<J294 a=\"\xc0\xaf\"/>"));
+    EXPECT_FALSE (reads (header + "<J294 a=\"\xed\xa0\x80\"/>"));
+    EXPECT_TRUE (reads (header + "<J294 a=\"\xc3\xa9\xe2\x82\xac\xf0\x9f\x8e\xb8\"/>"));
+    const std::string cut = header + "<J294 a=\"\xf0\x9f";
+    EXPECT_GT (depthOf (cut), PresetFileLimits::maxXmlNesting);
     // Thousands of unterminated entities would make the parser search to the end again and again.
     EXPECT_FALSE (reads (header + "<J294>" + std::string (400000, '&') + "</J294>"));
 }
