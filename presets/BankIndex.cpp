@@ -7,6 +7,8 @@
 #include "processor/ProductConstants.h"
 
 #include <algorithm>
+#include <cstring>
+#include <strings.h>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -25,10 +27,14 @@ struct DirCloser
     void operator() (DIR* d) const { ::closedir (d); }
 };
 
-bool isPresetFileName (const juce::String& fileName)
+/** The preset extension, letter case ignored (it is ASCII), after at least one character. */
+bool hasPresetExtension (const char* fileName)
 {
-    const auto extension = ProductNames::presetExtension;
-    return fileName.length() > extension.length() && fileName.endsWithIgnoreCase (extension);
+    const auto* extension = ProductNames::presetExtension.toRawUTF8();
+    const auto nameLength = std::strlen (fileName);
+    const auto extensionLength = std::strlen (extension);
+    return nameLength > extensionLength
+           && ::strncasecmp (fileName + nameLength - extensionLength, extension, extensionLength) == 0;
 }
 
 class Walk
@@ -49,6 +55,7 @@ public:
         if (dir == nullptr)
             return 0;
         const int dirFd = ::dirfd (dir.get());
+        const auto prefix = folderPath.endsWithChar ('/') ? folderPath : folderPath + "/";
 
         while (auto* entry = ::readdir (dir.get()))
         {
@@ -64,7 +71,7 @@ public:
                 continue;
 
             const auto name = juce::String (juce::CharPointer_UTF8 (entry->d_name));
-            const auto path = folderPath == "/" ? "/" + name : folderPath + "/" + name;
+            const auto path = prefix + name;
             const auto modified = (juce::int64) info.st_mtime * 1000;
             sum += (juce::uint64) path.hashCode64() + (juce::uint64) modified;
 
@@ -75,7 +82,7 @@ public:
                     break;
                 sum += (juce::uint64) sub;
             }
-            else if (index != nullptr && isPresetFileName (name))
+            else if (index != nullptr && hasPresetExtension (entry->d_name))
             {
                 const auto baseName = name.upToLastOccurrenceOf (".", false, false);
                 if (isTempName (baseName))
@@ -94,6 +101,12 @@ private:
     const BankIndex* const previous;
     int& budget;
 
+public:
+    /** For each appended entry, its position in previous when it was reused, else -1. */
+    std::vector<int> previousPositions;
+
+private:
+
     /** False when the walk must stop. */
     bool addEntry (const juce::String& path, const juce::String& name, const juce::String& folderText,
                    juce::int64 modified)
@@ -107,6 +120,7 @@ private:
                 if (old.modificationTime == modified && old.wasRead)
                 {
                     index->entries.push_back (old);
+                    previousPositions.push_back (found->second);
                     return true;
                 }
             }
@@ -115,6 +129,7 @@ private:
         BankIndex::Entry entry;
         entry.file = juce::File (path);
         entry.modificationTime = modified;
+        previousPositions.push_back (-1);
 
         if (budget < 1)
         {
@@ -151,6 +166,51 @@ juce::int64 scanBankFolder (const juce::File& root, const juce::File& folder, ju
     return Walk (root, thread, index, previous, readBudget).scan (folderPath, folderText);
 }
 
+namespace
+{
+/** Puts the entries in natural path order. Reused entries keep their order from the previous index,
+    which is already sorted, so only new entries are sorted and then merged in: the same order as a
+    full sort at a fraction of its cost when little changed. */
+void sortEntries (std::vector<BankIndex::Entry>& entries, const std::vector<int>& previousPositions, int rootLength)
+{
+    std::vector<std::pair<int, int>> reused;  // position in the previous index, entry
+    std::vector<std::pair<juce::String, int>> fresh;  // path below the root, entry
+    for (size_t i = 0; i < entries.size(); ++i)
+    {
+        if (previousPositions[i] >= 0)
+            reused.emplace_back (previousPositions[i], (int) i);
+        else
+            // Every path starts with the root, so only the rest (from the root's trailing "/") needs
+            // comparing: the common part compares equal and ends in a separator.
+            fresh.emplace_back (entries[i].file.getFullPathName().substring (rootLength), (int) i);
+    }
+
+    std::sort (reused.begin(), reused.end());
+    // Stable sorting and merging also stay within bounds should the natural order ever be inconsistent.
+    std::stable_sort (fresh.begin(), fresh.end(), [] (const auto& a, const auto& b)
+    {
+        return a.first.compareNatural (b.first, false) < 0;
+    });
+
+    std::vector<int> order;
+    order.reserve (entries.size());
+    const auto pathOf = [&] (int entry) -> const juce::String& { return entries[(size_t) entry].file.getFullPathName(); };
+    size_t r = 0, f = 0;
+    while (r < reused.size() || f < fresh.size())
+    {
+        const bool takeFresh = r == reused.size()
+                               || (f < fresh.size() && pathOf (fresh[f].second).compareNatural (pathOf (reused[r].second), false) < 0);
+        order.push_back (takeFresh ? fresh[f++].second : reused[r++].second);
+    }
+
+    std::vector<BankIndex::Entry> sorted;
+    sorted.reserve (entries.size());
+    for (const auto entry : order)
+        sorted.push_back (std::move (entries[(size_t) entry]));
+    entries = std::move (sorted);
+}
+} // namespace
+
 bool rebuildIndex (const juce::File& root, juce::Thread* thread, BankIndex& index, const BankIndex* previous,
                    int readBudget)
 {
@@ -160,30 +220,14 @@ bool rebuildIndex (const juce::File& root, juce::Thread* thread, BankIndex& inde
     index.entries.clear();
     index.byPath.clear();
     index.unreadCount = 0;
-    index.fingerprint = scanBankFolder (root, root, thread, &index, previous, readBudget);
+
+    Walk walk (root, thread, &index, previous, readBudget);
+    index.fingerprint = walk.scan (root.getFullPathName(), {});
 
     if (shouldStop (thread))
         return false;
 
-    // Every path starts with the root, so only the rest (from the root's trailing "/") is compared:
-    // the same order, as the common part compares equal and ends in a separator, at a fraction of
-    // the cost. A stable sort also stays within bounds should the natural order ever be inconsistent.
-    const auto rootLength = root.getFullPathName().length();
-    std::vector<std::pair<juce::String, int>> keys;
-    keys.reserve (index.entries.size());
-    for (size_t i = 0; i < index.entries.size(); ++i)
-        keys.emplace_back (index.entries[i].file.getFullPathName().substring (rootLength), (int) i);
-
-    std::stable_sort (keys.begin(), keys.end(), [] (const auto& a, const auto& b)
-    {
-        return a.first.compareNatural (b.first, false) < 0;
-    });
-
-    std::vector<BankIndex::Entry> sorted;
-    sorted.reserve (index.entries.size());
-    for (const auto& key : keys)
-        sorted.push_back (std::move (index.entries[(size_t) key.second]));
-    index.entries = std::move (sorted);
+    sortEntries (index.entries, walk.previousPositions, root.getFullPathName().length());
 
     index.byPath.reserve (index.entries.size());
     for (size_t i = 0; i < index.entries.size(); ++i)
