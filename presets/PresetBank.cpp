@@ -1,0 +1,256 @@
+// Bank location, seeding, counting, folder creation, non-replacing moves and temp-name recognition.
+#include "presets/PresetBank.h"
+
+#include "processor/ProductConstants.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <dirent.h>
+#include <fcntl.h>
+#include <functional>
+#include <set>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace
+{
+juce::File dataHomeBelow (const juce::File& home)
+{
+    return home.getChildFile (".local").getChildFile ("share");
+}
+
+bool isHiddenName (const char* name)
+{
+    return name[0] == '.';
+}
+
+/** Walks every non-hidden file below folder, following links but entering each real folder (by device
+    and inode) once. visit gets the file's path relative to folder as separate names. */
+void walkFilesOnce (const juce::File& folder,
+                    const std::function<void (const juce::StringArray& relativeNames, const juce::File&)>& visit)
+{
+    std::set<std::pair<dev_t, ino_t>> seen;
+    juce::StringArray relative;
+
+    std::function<void (const juce::File&)> walk = [&] (const juce::File& dir)
+    {
+        struct stat dirInfo {};
+        if (::stat (dir.getFullPathName().toRawUTF8(), &dirInfo) != 0 || ! S_ISDIR (dirInfo.st_mode))
+            return;
+        if (! seen.insert ({ dirInfo.st_dev, dirInfo.st_ino }).second)
+            return;
+
+        auto* handle = ::opendir (dir.getFullPathName().toRawUTF8());
+        if (handle == nullptr)
+            return;
+
+        while (auto* entry = ::readdir (handle))
+        {
+            if (isHiddenName (entry->d_name))
+                continue;
+
+            const auto name = juce::String (juce::CharPointer_UTF8 (entry->d_name));
+            const auto child = childInFolder (dir, name);
+            if (child == juce::File())
+                continue;
+
+            struct stat info {};
+            const bool isFolder = ::stat (child.getFullPathName().toRawUTF8(), &info) == 0 && S_ISDIR (info.st_mode);
+            relative.add (name);
+            if (isFolder)
+                walk (child);
+            else
+                visit (relative, child);
+            relative.remove (relative.size() - 1);
+        }
+        ::closedir (handle);
+    };
+
+    walk (folder);
+}
+
+bool hasPresetPattern (const juce::String& fileName)
+{
+    return fileName.endsWith (ProductNames::presetExtension);
+}
+
+void seedBank (const juce::File& root, const juce::Array<juce::File>& factoryFolders)
+{
+    juce::File source;
+    for (const auto& candidate : factoryFolders)
+    {
+        if (candidate.isDirectory() && candidate.getFullPathName() != root.getFullPathName())
+        {
+            source = candidate;
+            break;
+        }
+    }
+    if (source == juce::File())
+        return;
+
+    walkFilesOnce (source, [&] (const juce::StringArray& relativeNames, const juce::File& file)
+    {
+        if (! hasPresetPattern (file.getFileName()))
+            return;
+
+        auto target = root;
+        for (const auto& name : relativeNames)
+            target = childInFolder (target, name);
+
+        if (target == juce::File() || target.existsAsFile())
+            return;
+        if (! target.getParentDirectory().createDirectory())
+            return;
+        file.copyFileTo (target);
+    });
+}
+} // namespace
+
+juce::File userDataHome()
+{
+    const auto home = juce::File::getSpecialLocation (juce::File::userHomeDirectory);
+    if (const auto* value = std::getenv ("XDG_DATA_HOME"))
+    {
+        const auto path = juce::String (juce::CharPointer_UTF8 (value));
+        if (path.startsWithChar ('/') || path.startsWithChar ('~'))
+            return juce::File (path);
+    }
+    return dataHomeBelow (home);
+}
+
+juce::File userPresetFolder()
+{
+    return userDataHome()
+        .getChildFile ("Velloran")
+        .getChildFile (ProductNames::productName)
+        .getChildFile ("Presets");
+}
+
+juce::File presetBankRoot()
+{
+    static const juce::File root = presetbank_detail::establishBankRoot (userPresetFolder(),
+                                                                         presetbank_detail::factoryPresetFolders());
+    return root;
+}
+
+juce::File defaultPresetFile()
+{
+    return presetBankRoot().getChildFile ("Default" + ProductNames::presetExtension);
+}
+
+void countPresetsInFolder (const juce::File& folder, int& presets, int& others)
+{
+    presets = 0;
+    others = 0;
+    if (! folder.isDirectory())
+        return;
+
+    int all = 0;
+    walkFilesOnce (folder, [&] (const juce::StringArray&, const juce::File& file)
+    {
+        ++all;
+        if (hasPresetPattern (file.getFileName()))
+            ++presets;
+    });
+    others = juce::jmax (0, all - presets);
+}
+
+juce::Result createFolderInBank (const juce::File& folder)
+{
+    presetBankRoot();
+    return folder.createDirectory();
+}
+
+bool moveWithoutReplace (const juce::File& from, const juce::File& to)
+{
+    const auto fromPath = from.getFullPathName();
+    const auto toPath = to.getFullPathName();
+    if (fromPath == toPath)
+        return true;
+
+    struct stat info {};
+    if (::lstat (toPath.toRawUTF8(), &info) == 0)
+        return false;
+
+    if (::renameat2 (AT_FDCWD, fromPath.toRawUTF8(), AT_FDCWD, toPath.toRawUTF8(), RENAME_NOREPLACE) == 0)
+        return true;
+
+    if (errno == EINVAL || errno == ENOSYS)
+        return presetbank_detail::linkThenUnlink (from, to);
+
+    return false;
+}
+
+bool isTempName (const juce::String& name)
+{
+    if (! name.startsWithChar ('.'))
+        return false;
+
+    const auto position = name.lastIndexOf ("_temp");
+    if (position <= 1)
+        return false;
+
+    const auto rest = name.substring (position + 5);
+    if (rest.isEmpty() || rest.length() > 8)
+        return false;
+
+    return rest.containsOnly ("0123456789abcdef");
+}
+
+juce::File childInFolder (const juce::File& folder, const juce::String& name)
+{
+    if (name.isEmpty() || name == "." || name == ".." || name.containsChar ('/')
+        || folder.getFullPathName().isEmpty())
+        return {};
+
+    const auto& base = folder.getFullPathName();
+    // Built from the folder's absolute path, so JUCE never reads the name as "~user" or as absolute.
+    return juce::File (base == "/" ? base + name : base + "/" + name);
+}
+
+namespace presetbank_detail
+{
+juce::File establishBankRoot (const juce::File& root, const juce::Array<juce::File>& factoryFolders)
+{
+    struct stat info {};
+    const bool existed = ::lstat (root.getFullPathName().toRawUTF8(), &info) == 0;
+
+    if (! existed)
+        root.createDirectory();
+
+    if (! existed && root.isDirectory())
+        seedBank (root, factoryFolders);
+
+    return root;
+}
+
+juce::Array<juce::File> factoryPresetFolders()
+{
+    juce::Array<juce::File> folders;
+    for (const char* base : { "/usr/local/share", "/usr/share" })
+        folders.add (juce::File (base).getChildFile ("Velloran").getChildFile (ProductNames::productName).getChildFile ("Presets"));
+    return folders;
+}
+
+bool linkThenUnlink (const juce::File& from, const juce::File& to)
+{
+    const auto fromPath = from.getFullPathName().toStdString();
+    const auto toPath = to.getFullPathName().toStdString();
+
+    struct stat info {};
+    if (::lstat (fromPath.c_str(), &info) != 0 || S_ISDIR (info.st_mode))
+        return false;
+
+    // link() refuses an existing target, so nothing can be replaced here.
+    if (::link (fromPath.c_str(), toPath.c_str()) != 0)
+        return false;
+
+    if (::unlink (fromPath.c_str()) != 0)
+    {
+        ::unlink (toPath.c_str());
+        return false;
+    }
+    return true;
+}
+} // namespace presetbank_detail

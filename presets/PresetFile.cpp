@@ -1,0 +1,206 @@
+// Reading and writing preset files: the file side of the format (the byte parsing is in
+// PresetFileParsing.cpp).
+#include "presets/PresetFile.h"
+
+#include "presets/PresetBank.h"
+#include "presets/PresetRules.h"
+#include "presets/PresetTexts.h"
+#include "presets/SavePlanning.h"
+#include "processor/ProductConstants.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <cmath>
+
+namespace
+{
+constexpr int streamBufferBytes = 16384;
+/** The editor's default width is stored only when it lies in the editor's own size range. */
+constexpr int minStoredWidth = 455;
+constexpr int maxStoredWidth = 2275;
+
+const char* const widthOnlyNote = "Window size only - no startup sound is stored here yet. Save over this preset to set one.";
+
+std::unique_ptr<juce::XmlElement> parsePresetRoot (const juce::File& file)
+{
+    if (! file.existsAsFile())
+        return nullptr;
+    auto root = parsePresetXml (file);
+    if (root == nullptr || ! root->getTagName().equalsIgnoreCase (ProductNames::modelName))
+        return nullptr;
+    return root;
+}
+
+juce::XmlElement* addExtra (juce::XmlElement& root, const juce::String& id, const juce::String& value)
+{
+    auto* extra = root.createNewChildElement (PresetFileTags::extraTag);
+    extra->setAttribute ("id", id);
+    extra->setAttribute ("value", value);
+    return extra;
+}
+
+bool ensureParentFolder (const juce::File& file)
+{
+    const auto parent = file.getParentDirectory();
+    return parent.isDirectory() || createFolderInBank (parent).wasOk();
+}
+} // namespace
+
+std::unique_ptr<juce::XmlElement> parsePresetXml (const juce::File& file)
+{
+    // Judged by size before anything is read, so a huge file never lands in memory.
+    if (! file.existsAsFile() || file.getSize() > PresetFileLimits::maxPresetFileBytes)
+        return nullptr;
+
+    juce::MemoryBlock data;
+    if (! file.loadFileAsData (data) || data.isEmpty())
+        return nullptr;
+
+    return parsePresetBytes (data.getData(), data.getSize());
+}
+
+bool readPresetFile (const juce::File& file, PresetData& out)
+{
+    if (! file.existsAsFile())
+        return false;
+    const auto root = parsePresetXml (file);
+    return root != nullptr && presetFromXml (*root, file.getFileNameWithoutExtension(), out);
+}
+
+bool writePresetFile (const juce::File& file, const PresetData& record)
+{
+    juce::XmlElement root (ProductNames::modelName);
+    root.setAttribute ("fmt", 1);
+
+    for (const auto& [id, value] : record.params)
+    {
+        auto* param = root.createNewChildElement (PresetFileTags::paramTag);
+        param->setAttribute ("id", id);
+        param->setAttribute ("value", (double) value);
+    }
+    addExtra (root, PresetExtraIds::name, record.name);
+    addExtra (root, PresetExtraIds::note, record.note);
+    addExtra (root, PresetExtraIds::tags, normaliseTagList (record.tags));
+
+    if (file == defaultPresetFile())
+        if (const auto width = readDefaultWindowWidth(); width != 0)
+            addExtra (root, StateKeys::widthKey, juce::String (width));
+
+    if (! ensureParentFolder (file))
+        return false;
+
+    return writeXmlSafely (file, root);
+}
+
+bool writeXmlSafely (const juce::File& target, const juce::XmlElement& root)
+{
+    if (checkSaveTarget (target).isNotEmpty())
+        return false;
+
+    juce::MemoryBlock block;
+    juce::AudioProcessor::copyXmlToBinary (root, block);
+
+    // A hidden sibling: it can never carry a name the user saved, and no listing shows it.
+    juce::TemporaryFile temporary (target, juce::TemporaryFile::useHiddenFile);
+    const auto& tempFile = temporary.getFile();
+
+    bool ok = false;
+    {
+        juce::FileOutputStream out (tempFile, streamBufferBytes);
+        if (out.openedOk())
+        {
+            out.write (block.getData(), block.getSize());
+            out.flush();
+            ok = out.getStatus().wasOk();
+        }
+    }
+
+    ok = ok && tempFile.getSize() == (juce::int64) block.getSize()
+         && temporary.overwriteTargetFileWithTemporary();
+
+    if (tempFile.exists())
+        tempFile.deleteFile();
+    return ok;
+}
+
+void setExtraValue (juce::XmlElement& root, const char* id, const juce::String& value)
+{
+    juce::XmlElement* first = nullptr;
+    juce::Array<juce::XmlElement*> duplicates;
+
+    for (auto* child : root.getChildIterator())
+    {
+        if (! child->getTagName().equalsIgnoreCase (PresetFileTags::extraTag) || child->getStringAttribute ("id") != id)
+            continue;
+        if (first == nullptr)
+            first = child;
+        else
+            duplicates.add (child);
+    }
+
+    for (auto* duplicate : duplicates)
+        root.removeChildElement (duplicate, true);
+
+    if (first != nullptr)
+        first->setAttribute ("value", value);
+    else
+        addExtra (root, id, value);
+}
+
+bool updatePresetMetadata (const juce::File& file, const juce::String& note, const juce::StringArray& tags)
+{
+    auto root = parsePresetRoot (file);
+    if (root == nullptr)
+        return false;
+
+    setExtraValue (*root, PresetExtraIds::note, applyModeNote (note, false, 0));
+    setExtraValue (*root, PresetExtraIds::tags, normaliseTagList (tags));
+    return writeXmlSafely (file, *root);
+}
+
+int readDefaultWindowWidth()
+{
+    const auto root = parsePresetRoot (defaultPresetFile());
+    if (root == nullptr)
+        return 0;
+
+    for (auto* child : root->getChildIterator())
+    {
+        if (! child->getTagName().equalsIgnoreCase (PresetFileTags::extraTag)
+            || child->getStringAttribute ("id") != StateKeys::widthKey)
+            continue;
+
+        const auto value = child->getDoubleAttribute ("value");
+        if (! std::isfinite (value))
+            return 0;
+        // Halves go to the even neighbour, as the width was always read.
+        const auto width = std::nearbyint (value);
+        return width >= minStoredWidth && width <= maxStoredWidth ? (int) width : 0;
+    }
+    return 0;
+}
+
+bool storeDefaultWindowWidth (int width)
+{
+    const auto file = defaultPresetFile();
+    std::unique_ptr<juce::XmlElement> root;
+
+    if (file.exists())
+    {
+        root = parsePresetRoot (file);
+        if (root == nullptr)
+            return false;
+    }
+    else
+    {
+        root = std::make_unique<juce::XmlElement> (ProductNames::modelName);
+        root->setAttribute ("fmt", 1);
+        addExtra (*root, PresetExtraIds::note, widthOnlyNote);
+    }
+
+    setExtraValue (*root, StateKeys::widthKey.toRawUTF8(), juce::String (width));
+
+    if (! ensureParentFolder (file))
+        return false;
+    return writeXmlSafely (file, *root);
+}

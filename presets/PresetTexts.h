@@ -1,0 +1,21 @@
+// Cleaning of preset names and descriptions before they are shown or stored: display-text
+// sanitising and removal of channel-mode marks.
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+/** Separator between a preset name and a channel-mode name: a space, an em dash, a space. */
+extern const juce::String modeSeparator;
+
+/** Separator with which the favourites list is joined into one settings value. */
+extern const juce::String favouritesSeparator;
+
+/** Drops control characters, direction marks and the byte-order mark, trims, and cuts to at most
+    1024 UTF-8 bytes at a code-point boundary. */
+juce::String sanitiseDisplayText (const juce::String& text);
+
+/** The name without channel-mode suffixes (" — MID" and the like). Mode 0 only removes. */
+juce::String applyModeSuffix (const juce::String& name, bool append, int mode);
+
+/** The note without leading channel-mode sentences ("Saved in MID mode." and the like). */
+juce::String applyModeNote (const juce::String& note, bool prepend, int mode);

@@ -1,0 +1,135 @@
+// The freedesktop home Trash: info record first, then a move that never replaces.
+#include "presets/Trash.h"
+
+#include "presets/PresetBank.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <ctime>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace
+{
+/** Each name in the Trash gets this many tries (the name, then ".2" up to ".1000"). */
+constexpr int maxTrashNameTries = 1000;
+
+bool makeFolder (const juce::File& folder)
+{
+    return ::mkdir (folder.getFullPathName().toRawUTF8(), 0700) == 0 || errno == EEXIST;
+}
+
+bool existsOrIsLink (const juce::File& file)
+{
+    struct stat info {};
+    return ::lstat (file.getFullPathName().toRawUTF8(), &info) == 0;
+}
+
+/** Moves item to destination without ever replacing: RENAME_NOREPLACE, or where the file system
+    lacks it a link and unlink for a file. A folder there cannot be moved safely and stays. */
+bool moveIntoTrash (const juce::File& item, const juce::File& destination)
+{
+    if (::renameat2 (AT_FDCWD, item.getFullPathName().toRawUTF8(),
+                     AT_FDCWD, destination.getFullPathName().toRawUTF8(), RENAME_NOREPLACE) == 0)
+        return true;
+
+    if (errno == EINVAL || errno == ENOSYS)
+        return presetbank_detail::linkThenUnlink (item, destination);
+
+    return false;
+}
+
+bool writeRecord (const juce::File& record, const std::string& content, bool& nameTaken)
+{
+    nameTaken = false;
+    const auto path = record.getFullPathName().toStdString();
+    const int fd = ::open (path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0)
+    {
+        nameTaken = errno == EEXIST;
+        return false;
+    }
+
+    const auto written = ::write (fd, content.data(), content.size());
+    const bool closed = ::close (fd) == 0;
+    if (written != (ssize_t) content.size() || ! closed)
+    {
+        ::unlink (path.c_str());
+        return false;
+    }
+    return true;
+}
+} // namespace
+
+juce::String percentEncodeTrashPath (const juce::String& path)
+{
+    static const char* const hex = "0123456789ABCDEF";
+    std::string encoded;
+    for (const char* p = path.toRawUTF8(); *p != 0; ++p)
+    {
+        const auto byte = (unsigned char) *p;
+        const bool keep = (byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z') || (byte >= '0' && byte <= '9')
+                          || byte == '-' || byte == '.' || byte == '_' || byte == '~' || byte == '/';
+        if (keep)
+        {
+            encoded += (char) byte;
+        }
+        else
+        {
+            encoded += '%';
+            encoded += hex[byte >> 4];
+            encoded += hex[byte & 15];
+        }
+    }
+    return juce::String (encoded);
+}
+
+juce::String trashInfoContent (const juce::String& absolutePath, const juce::Time& deletionTime)
+{
+    return "[Trash Info]\nPath=" + percentEncodeTrashPath (absolutePath)
+           + "\nDeletionDate=" + deletionTime.formatted ("%Y-%m-%dT%H:%M:%S") + "\n";
+}
+
+bool moveToTrash (const juce::File& item)
+{
+    if (! existsOrIsLink (item))
+        return true;
+
+    const auto trash = userDataHome().getChildFile ("Trash");
+    const auto files = trash.getChildFile ("files");
+    const auto info = trash.getChildFile ("info");
+
+    if (! makeFolder (trash) || ! makeFolder (files) || ! makeFolder (info))
+        return false;
+    if (! files.isDirectory() || ! info.isDirectory())
+        return false;
+
+    const auto content = trashInfoContent (item.getFullPathName(), juce::Time::getCurrentTime()).toStdString();
+    const auto base = item.getFileName();
+
+    for (int attempt = 1; attempt <= maxTrashNameTries; ++attempt)
+    {
+        const auto name = attempt == 1 ? base : base + "." + juce::String (attempt);
+        const auto record = childInFolder (info, name + ".trashinfo");
+        const auto destination = childInFolder (files, name);
+        if (record == juce::File() || destination == juce::File())
+            return false;
+
+        bool nameTaken = false;
+        if (! writeRecord (record, content, nameTaken))
+        {
+            if (nameTaken)
+                continue;
+            return false;
+        }
+
+        if (! existsOrIsLink (destination) && moveIntoTrash (item, destination))
+            return true;
+
+        ::unlink (record.getFullPathName().toRawUTF8());
+        if (! existsOrIsLink (destination))
+            return false;
+    }
+    return false;
+}

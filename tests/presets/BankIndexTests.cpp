@@ -1,0 +1,250 @@
+// The bank scan: read budget and reuse, natural order, what gets no entry, unreadable files and the
+// fingerprint.
+#include "PresetTestSupport.h"
+
+#include "presets/BankIndex.h"
+#include "presets/PresetFile.h"
+#include "presets/SearchFolding.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <unistd.h>
+
+using namespace presettest;
+
+namespace
+{
+const juce::Time someSecond (2023, 0, 10, 12, 0, 0, 0, true);
+
+juce::File writePreset (const juce::File& file, const juce::String& note, const juce::StringArray& tags = {})
+{
+    PresetData record;
+    record.note = note;
+    record.tags = tags;
+    record.params["vn_j294_mix_s"] = 1.0f;
+    EXPECT_TRUE (writePresetFile (file, record));
+    return file;
+}
+
+/** A preset file written directly, for building large banks quickly. */
+void writePresetQuickly (const juce::File& file, const juce::MemoryBlock& bytes)
+{
+    file.getParentDirectory().createDirectory();
+    auto* handle = std::fopen (file.getFullPathName().toRawUTF8(), "wb");
+    ASSERT_NE (handle, nullptr);
+    std::fwrite (bytes.getData(), 1, bytes.getSize(), handle);
+    std::fclose (handle);
+}
+
+juce::MemoryBlock presetBytes (const juce::String& note)
+{
+    const auto scratch = juce::File (j294test::temporaryHome()).getChildFile ("bytes.J294Preset");
+    writePreset (scratch, note);
+    juce::MemoryBlock bytes;
+    scratch.loadFileAsData (bytes);
+    scratch.deleteFile();
+    return bytes;
+}
+
+/** Rewrites the file with a new note but keeps its modification time, so only a read sees it. */
+void rewriteKeepingTime (const juce::File& file, const juce::String& note)
+{
+    const auto time = file.getLastModificationTime();
+    writePreset (file, note);
+    file.setLastModificationTime (time);
+}
+
+BankIndex scan (const juce::File& root, const BankIndex* previous = nullptr, int budget = BankScan::readBudget)
+{
+    BankIndex index;
+    EXPECT_TRUE (rebuildIndex (root, nullptr, index, previous, budget));
+    return index;
+}
+
+juce::StringArray relativeNames (const BankIndex& index, const juce::File& root)
+{
+    juce::StringArray names;
+    for (const auto& entry : index.entries)
+        names.add (entry.file.getRelativePathFrom (root));
+    return names;
+}
+
+int countWithNote (const BankIndex& index, const juce::String& note)
+{
+    int n = 0;
+    for (const auto& entry : index.entries)
+        n += entry.description == note ? 1 : 0;
+    return n;
+}
+} // namespace
+
+TEST (BankIndex, ReadBudgetIsSharedAndUnchangedEntriesAreReused)
+{
+    const auto root = scratchFolder ("bank");
+    const auto oldBytes = presetBytes ("old");
+    for (int folder = 0; folder < 5; ++folder)
+        for (int i = 0; i < 500; ++i)
+            writePresetQuickly (root.getChildFile ("F" + juce::String (folder) + "/P" + juce::String (i) + ".J294Preset"), oldBytes);
+
+    const auto first = scan (root);
+    EXPECT_EQ (first.entries.size(), 2500u);
+    EXPECT_EQ (first.unreadCount, 500);
+    EXPECT_EQ (countWithNote (first, "old"), 2000);
+    for (const auto& entry : first.entries)
+        EXPECT_EQ (entry.wasRead, entry.readOk);
+
+    // Change every file's content but not its time: reused entries keep "old", read ones say "new".
+    const auto newBytes = presetBytes ("new");
+    for (const auto& entry : first.entries)
+    {
+        writePresetQuickly (entry.file, newBytes);
+        entry.file.setLastModificationTime (juce::Time (entry.modificationTime));
+    }
+
+    const auto second = scan (root, &first);
+    EXPECT_EQ (second.unreadCount, 0);
+    EXPECT_EQ (countWithNote (second, "old"), 2000);
+    EXPECT_EQ (countWithNote (second, "new"), 500);
+
+    for (size_t i = 0; i < second.entries.size(); ++i)
+        EXPECT_EQ (second.byPath.at (second.entries[i].file.getFullPathName()), (int) i);
+}
+
+TEST (BankIndex, EntriesAreInNaturalOrderIgnoringCase)
+{
+    const auto root = scratchFolder ("bank");
+    for (const char* name : { "Preset 10", "Preset 2", "preset 1", "B/x", "a/y", "A b/z", "Default" })
+        writePreset (root.getChildFile (juce::String (name) + ".J294Preset"), "");
+
+    const auto index = scan (root);
+    for (size_t i = 1; i < index.entries.size(); ++i)
+        EXPECT_LE (index.entries[i - 1].file.getFullPathName().compareNatural (index.entries[i].file.getFullPathName(), false), 0) << i;
+
+    const auto names = relativeNames (index, root);
+    EXPECT_LT (names.indexOf ("preset 1.J294Preset"), names.indexOf ("Preset 2.J294Preset")) << names.joinIntoString ("|");
+    EXPECT_LT (names.indexOf ("Preset 2.J294Preset"), names.indexOf ("Preset 10.J294Preset")) << names.joinIntoString ("|");
+    EXPECT_LT (names.indexOf ("a/y.J294Preset"), names.indexOf ("B/x.J294Preset")) << names.joinIntoString ("|");
+}
+
+TEST (BankIndex, HiddenLinkedAndTemporaryFilesGetNoEntry)
+{
+    const auto root = scratchFolder ("bank");
+    const auto other = scratchFolder ("elsewhere");
+    writePreset (root.getChildFile ("Real.J294Preset"), "");
+    writePreset (root.getChildFile ("Drums_temp120.J294Preset"), "");  // a user's name, shown
+    writePreset (other.getChildFile ("Outside.J294Preset"), "");
+    makeFile (root, "notes.txt");
+
+    const auto before = scan (root);
+    EXPECT_EQ (relativeNames (before, root), juce::StringArray ({ "Drums_temp120.J294Preset", "Real.J294Preset" }));
+
+    writePreset (root.getChildFile (".Hidden.J294Preset"), "");
+    writePreset (root.getChildFile (".folder/Inside.J294Preset"), "");
+    makeFile (root, ".Real_temp3fa2.J294Preset");  // what an interrupted save leaves
+    ::symlink (other.getChildFile ("Outside.J294Preset").getFullPathName().toRawUTF8(),
+               root.getChildFile ("Link.J294Preset").getFullPathName().toRawUTF8());
+    ::symlink (other.getFullPathName().toRawUTF8(), root.getChildFile ("LinkedFolder").getFullPathName().toRawUTF8());
+    ::symlink (root.getFullPathName().toRawUTF8(), root.getChildFile ("Loop").getFullPathName().toRawUTF8());
+
+    const auto after = scan (root);
+    EXPECT_EQ (relativeNames (after, root), relativeNames (before, root));
+    EXPECT_EQ (after.fingerprint, before.fingerprint);
+}
+
+TEST (BankIndex, UnreadableFilesAreListedAndNotReadAgainWhileTheirTimeStays)
+{
+    const auto root = scratchFolder ("bank");
+    const auto broken = makeFile (root, "Sub/Broken Lead.J294Preset", "<J294/>");
+    broken.setLastModificationTime (someSecond);
+
+    const auto first = scan (root);
+    ASSERT_EQ (first.entries.size(), 1u);
+    EXPECT_TRUE (first.entries[0].wasRead);
+    EXPECT_FALSE (first.entries[0].readOk);
+    for (const auto& word : splitSearchTokens ("broken sub"))
+        EXPECT_TRUE (matchesSearchToken (word, first.entries[0].searchText, {})) << word;
+
+    rewriteKeepingTime (broken, "fixed");
+    const auto second = scan (root, &first);
+    EXPECT_FALSE (second.entries[0].readOk);
+
+    broken.setLastModificationTime (someSecond + juce::RelativeTime::seconds (1));
+    const auto third = scan (root, &second);
+    EXPECT_TRUE (third.entries[0].readOk);
+    EXPECT_EQ (third.entries[0].description, "fixed");
+}
+
+TEST (BankIndex, EntriesCarryFoldedSearchData)
+{
+    const auto root = scratchFolder ("bank");
+    writePreset (root.getChildFile (juce::String (juce::CharPointer_UTF8 ("Caf\xc3\xa9s/Cr\xc3\xa8me.J294Preset"))),
+                 "Bright LEAD", { "Warm", "Dark" });
+    const auto index = scan (root);
+    ASSERT_EQ (index.entries.size(), 1u);
+    const auto& entry = index.entries[0];
+    EXPECT_EQ (entry.searchText, "creme cafes bright lead warm dark");
+    EXPECT_EQ (entry.tags, juce::StringArray ({ "Warm", "Dark" }));
+    EXPECT_EQ (entry.foldedTags, juce::StringArray ({ "warm", "dark" }));
+    EXPECT_EQ (entry.description, "Bright LEAD");
+    EXPECT_EQ (entry.modificationTime, entry.file.getLastModificationTime().toMilliseconds());
+
+    // Listed unread: name and folder only.
+    const auto unread = scan (root, nullptr, 0);
+    EXPECT_EQ (unread.unreadCount, 1);
+    EXPECT_EQ (unread.entries[0].searchText, "creme cafes");
+    EXPECT_FALSE (unread.entries[0].wasRead);
+}
+
+TEST (BankIndex, FingerprintSumsPathHashesAndTimes)
+{
+    const auto root = scratchFolder ("bank");
+    const auto file = writePreset (root.getChildFile ("Pads/Soft.J294Preset"), "");
+    const auto pads = root.getChildFile ("Pads");
+    file.setLastModificationTime (someSecond);
+    pads.setLastModificationTime (someSecond + juce::RelativeTime::seconds (7));
+
+    const auto expected = (juce::int64) ((juce::uint64) pads.getFullPathName().hashCode64()
+                                         + (juce::uint64) pads.getLastModificationTime().toMilliseconds()
+                                         + (juce::uint64) file.getFullPathName().hashCode64()
+                                         + (juce::uint64) file.getLastModificationTime().toMilliseconds());
+    int noBudget = 0;
+    EXPECT_EQ (scanBankFolder (root, root, nullptr, nullptr, nullptr, noBudget), expected);
+    EXPECT_EQ (scan (root).fingerprint, expected);
+
+    // Touching a file changes it; renaming a folder changes it and makes its files be read again.
+    const auto first = scan (root);
+    file.setLastModificationTime (someSecond + juce::RelativeTime::seconds (60));
+    EXPECT_NE (scan (root).fingerprint, first.fingerprint);
+
+    rewriteKeepingTime (file, "read again");
+    ASSERT_TRUE (pads.moveFileTo (root.getChildFile ("Pads 2")));
+    const auto renamed = scan (root, &first);
+    EXPECT_NE (renamed.fingerprint, first.fingerprint);
+    EXPECT_EQ (renamed.entries[0].description, "read again");
+}
+
+TEST (BankIndex, MissingRootAndStopRequestsGiveNoIndex)
+{
+    BankIndex index;
+    index.unreadCount = 42;
+    EXPECT_FALSE (rebuildIndex (scratchFolder().getChildFile ("none"), nullptr, index, nullptr, 10));
+    EXPECT_EQ (index.unreadCount, 42);
+
+    const auto root = scratchFolder ("bank");
+    writePreset (root.getChildFile ("A.J294Preset"), "");
+
+    struct IdleThread : juce::Thread
+    {
+        IdleThread() : juce::Thread ("idle") {}
+        void run() override {}
+    } stopped;
+    stopped.signalThreadShouldExit();
+
+    int budget = 10;
+    BankIndex partial;
+    EXPECT_FALSE (rebuildIndex (root, &stopped, partial, nullptr, budget));
+    EXPECT_TRUE (partial.entries.empty());
+    EXPECT_EQ (scanBankFolder (root, root, &stopped, &partial, nullptr, budget), 0);
+    EXPECT_EQ (budget, 10);
+}

@@ -1,0 +1,257 @@
+// Bank location, seeding, counting, non-replacing moves and temp names.
+#include "PresetTestSupport.h"
+
+#include "presets/PresetBank.h"
+#include "processor/ProductConstants.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace presettest;
+
+namespace
+{
+juce::File home()
+{
+    return juce::File (j294test::temporaryHome());
+}
+} // namespace
+
+TEST (BankLocation, DataHomeFollowsXdgRule)
+{
+    struct Case
+    {
+        const char* value;
+        juce::File expected;
+    };
+    const Case cases[] = {
+        { nullptr, home().getChildFile (".local/share") },
+        { "", home().getChildFile (".local/share") },
+        { "data", home().getChildFile (".local/share") },
+        { "~/xdg-data", home().getChildFile ("xdg-data") },
+        { "/opt/shared-data", juce::File ("/opt/shared-data") },
+    };
+    for (const auto& c : cases)
+    {
+        ScopedEnv env ("XDG_DATA_HOME", c.value);
+        EXPECT_EQ (userDataHome().getFullPathName(), c.expected.getFullPathName()) << (c.value ? c.value : "(unset)");
+    }
+}
+
+TEST (BankLocation, RootIsFixedForTheProcessAndCreated)
+{
+    const auto expected = home().getChildFile (".local/share/Velloran/J294 Tenvora/Presets");
+    EXPECT_EQ (userPresetFolder(), expected);
+
+    const auto root = presetBankRoot();
+    EXPECT_EQ (root, expected);
+    EXPECT_TRUE (root.isDirectory());
+
+    ScopedEnv env ("XDG_DATA_HOME", "/somewhere/else");
+    EXPECT_EQ (presetBankRoot(), expected);
+    EXPECT_EQ (defaultPresetFile(), expected.getChildFile ("Default.J294Preset"));
+}
+
+TEST (BankLocation, SeedsANewBankFromTheFirstFactoryFolderOnly)
+{
+    const auto scratch = scratchFolder();
+    const auto missingFactory = scratch.getChildFile ("nofactory");
+    const auto factory = scratch.getChildFile ("factory");
+    makeFile (factory, "Warm.J294Preset", "warm");
+    makeFile (factory, "Pads/Soft.J294Preset", "soft");
+    makeFile (factory, "Pads/Deep/Low.J294Preset", "low");
+    makeFile (factory, ".Hidden.J294Preset");
+    makeFile (factory, ".secret/Inside.J294Preset");
+    makeFile (factory, "Wrong.j294preset");
+    makeFile (factory, "readme.txt");
+    // A link loop inside the factory tree must not make seeding endless.
+    ::symlink ("..", factory.getChildFile ("Pads/loop").getFullPathName().toRawUTF8());
+
+    const auto root = scratch.getChildFile ("bank/Presets");
+    presetbank_detail::establishBankRoot (root, { missingFactory, factory });
+
+    // Only the real folders are copied: the link's second view of the tree is the same folder.
+    const auto seeded = listTree (root);
+    EXPECT_TRUE (seeded.contains ("Warm.J294Preset"));
+    EXPECT_TRUE (seeded.contains ("Pads/Soft.J294Preset"));
+    EXPECT_TRUE (seeded.contains ("Pads/Deep/Low.J294Preset"));
+    EXPECT_FALSE (seeded.contains (".Hidden.J294Preset"));
+    EXPECT_FALSE (seeded.contains ("Wrong.j294preset"));
+    EXPECT_FALSE (seeded.contains ("readme.txt"));
+    EXPECT_FALSE (seeded.contains (".secret"));
+    EXPECT_EQ (root.getChildFile ("Pads/Soft.J294Preset").loadFileAsString(), "soft");
+}
+
+TEST (BankLocation, SeedingHappensOnlyOnFirstCreation)
+{
+    const auto scratch = scratchFolder();
+    const auto emptyFactory = scratch.getChildFile ("first");
+    emptyFactory.createDirectory();
+    const auto fullFactory = scratch.getChildFile ("second");
+    makeFile (fullFactory, "A.J294Preset");
+
+    // An existing (empty) root is never seeded.
+    const auto existing = scratch.getChildFile ("existing");
+    existing.createDirectory();
+    presetbank_detail::establishBankRoot (existing, { fullFactory });
+    EXPECT_EQ (listTree (existing).size(), 0);
+
+    // The first factory folder that exists is the only one used, even when it is empty.
+    const auto fresh = scratch.getChildFile ("fresh");
+    presetbank_detail::establishBankRoot (fresh, { emptyFactory, fullFactory });
+    EXPECT_TRUE (fresh.isDirectory());
+    EXPECT_EQ (listTree (fresh).size(), 0);
+
+    // A factory folder at the root's own path is skipped.
+    const auto atRoot = scratch.getChildFile ("atroot");
+    presetbank_detail::establishBankRoot (atRoot, { atRoot, fullFactory });
+    EXPECT_TRUE (atRoot.getChildFile ("A.J294Preset").existsAsFile());
+
+    // A root taken by a plain file is returned but neither created nor seeded.
+    const auto plain = makeFile (scratch, "plainfile");
+    EXPECT_EQ (presetbank_detail::establishBankRoot (plain, { fullFactory }), plain);
+    EXPECT_TRUE (plain.existsAsFile());
+}
+
+TEST (BankLocation, CountsPresetsAndOtherFilesEvenWithLinkLoops)
+{
+    const auto folder = scratchFolder();
+    makeFile (folder, "a.J294Preset");
+    makeFile (folder, "b.txt");
+    makeFile (folder, ".hidden.J294Preset");
+    makeFile (folder, "sub/c.J294Preset");
+    ::symlink (folder.getFullPathName().toRawUTF8(), folder.getChildFile ("sub/back").getFullPathName().toRawUTF8());
+    ::symlink ("../sub", folder.getChildFile ("sub/again").getFullPathName().toRawUTF8());
+
+    int presets = -1, others = -1;
+    countPresetsInFolder (folder, presets, others);
+    EXPECT_EQ (presets, 2);
+    EXPECT_EQ (others, 1);
+
+    countPresetsInFolder (folder.getChildFile ("a.J294Preset"), presets, others);
+    EXPECT_EQ (presets, 0);
+    EXPECT_EQ (others, 0);
+}
+
+TEST (BankLocation, CreateFolderInBankReportsFailures)
+{
+    const auto scratch = scratchFolder();
+    EXPECT_TRUE (createFolderInBank (scratch.getChildFile ("x/y/z")).wasOk());
+    EXPECT_TRUE (scratch.getChildFile ("x/y/z").isDirectory());
+    EXPECT_TRUE (createFolderInBank (scratch.getChildFile ("x/y/z")).wasOk());
+
+    makeFile (scratch, "blocker");
+    EXPECT_TRUE (createFolderInBank (scratch.getChildFile ("blocker/inner")).failed());
+}
+
+TEST (BankLocation, MoveWithoutReplaceNeverReplaces)
+{
+    const auto scratch = scratchFolder();
+    const auto a = makeFile (scratch, "a.J294Preset", "A");
+    const auto b = makeFile (scratch, "b.J294Preset", "B");
+    const auto folder = scratch.getChildFile ("folder");
+    folder.createDirectory();
+
+    EXPECT_FALSE (moveWithoutReplace (a, b));
+    EXPECT_FALSE (moveWithoutReplace (a, folder));
+    EXPECT_EQ (a.loadFileAsString(), "A");
+    EXPECT_EQ (b.loadFileAsString(), "B");
+
+    // A dangling link counts as an existing entry too.
+    const auto link = scratch.getChildFile ("dangling");
+    ::symlink ("nowhere", link.getFullPathName().toRawUTF8());
+    EXPECT_FALSE (moveWithoutReplace (a, link));
+
+    EXPECT_TRUE (moveWithoutReplace (a, a));
+    EXPECT_TRUE (moveWithoutReplace (a, scratch.getChildFile ("c.J294Preset")));
+    EXPECT_FALSE (a.exists());
+    EXPECT_EQ (scratch.getChildFile ("c.J294Preset").loadFileAsString(), "A");
+
+    EXPECT_TRUE (moveWithoutReplace (folder, scratch.getChildFile ("renamed")));
+    EXPECT_TRUE (scratch.getChildFile ("renamed").isDirectory());
+}
+
+TEST (BankLocation, MoveAcrossFileSystemsFailsCleanly)
+{
+    const juce::File shm ("/dev/shm");
+    struct stat a {}, b {};
+    if (::stat ("/dev/shm", &a) != 0 || ::stat (j294test::temporaryHome(), &b) != 0 || a.st_dev == b.st_dev)
+        GTEST_SKIP() << "needs /dev/shm on a file system of its own";
+
+    const auto source = shm.getNonexistentChildFile ("j294-move", ".J294Preset");
+    source.replaceWithText ("S");
+    const auto target = scratchFolder().getChildFile ("moved.J294Preset");
+
+    EXPECT_FALSE (moveWithoutReplace (source, target));
+    EXPECT_EQ (source.loadFileAsString(), "S");
+    EXPECT_FALSE (target.exists());
+    source.deleteFile();
+}
+
+TEST (BankLocation, LinkFallbackNeverReplacesAndRefusesFolders)
+{
+    const auto scratch = scratchFolder();
+    const auto a = makeFile (scratch, "a", "A");
+    const auto b = makeFile (scratch, "b", "B");
+    const auto folder = scratch.getChildFile ("folder");
+    folder.createDirectory();
+
+    EXPECT_FALSE (presetbank_detail::linkThenUnlink (a, b));
+    EXPECT_EQ (a.loadFileAsString(), "A");
+    EXPECT_EQ (b.loadFileAsString(), "B");
+
+    EXPECT_FALSE (presetbank_detail::linkThenUnlink (folder, scratch.getChildFile ("folder2")));
+    EXPECT_TRUE (folder.isDirectory());
+
+    EXPECT_TRUE (presetbank_detail::linkThenUnlink (a, scratch.getChildFile ("c")));
+    EXPECT_FALSE (a.exists());
+    EXPECT_EQ (scratch.getChildFile ("c").loadFileAsString(), "A");
+}
+
+TEST (BankLocation, TempNamesAreHiddenLeftoversOnly)
+{
+    struct Case
+    {
+        const char* name;
+        bool isTemp;
+    };
+    const Case cases[] = {
+        { ".Warm_temp3fa2", true },
+        { ".A_temp1_temp2b", true },  // the last occurrence counts
+        { ".Warm_temp12345678", true },
+        { ".Warm_temp", false },
+        { "._temp12", false },
+        { ".Warm_tempABC", false },
+        { ".Warm_temp123456789", false },
+        // Names a user can save are never temporary files, so a saved preset never vanishes.
+        { "Warm_temp3fa2", false },
+        { "Drums_temp120", false },
+        { "_temp12", false },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ (isTempName (juce::String (c.name)), c.isTemp) << c.name;
+
+    // The safe write's temporary files are exactly such names.
+    const juce::TemporaryFile temp (scratchFolder().getChildFile ("Drums.J294Preset"), juce::TemporaryFile::useHiddenFile);
+    EXPECT_TRUE (isTempName (temp.getFile().getFileNameWithoutExtension())) << temp.getFile().getFileName();
+}
+
+TEST (BankLocation, ChildInFolderNeverLeavesTheFolder)
+{
+    const auto folder = scratchFolder();
+    for (const char* name : { "~root", "~", "~/x", "..x", "a b.J294Preset" })
+    {
+        const auto child = childInFolder (folder, juce::String (name));
+        if (juce::String (name).containsChar ('/'))
+        {
+            EXPECT_EQ (child, juce::File()) << name;
+            continue;
+        }
+        EXPECT_EQ (child.getParentDirectory(), folder) << name;
+        EXPECT_EQ (child.getFileName(), juce::String (name)) << name;
+    }
+    for (const char* name : { "", ".", "..", "../x", "/etc/passwd", "a/b" })
+        EXPECT_EQ (childInFolder (folder, juce::String (name)), juce::File()) << name;
+}
