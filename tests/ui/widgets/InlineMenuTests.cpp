@@ -281,6 +281,7 @@ TEST_F (MenuFixture, PageLinksSwitchPagesInPlace)
 //==============================================================================
 TEST_F (MenuFixture, ReleaseOverARowChoosesItAndOverAHeaderDoesNothing)
 {
+    J294_NEEDS_DISPLAY();
     widgettest::DesktopDriver driver (host);
     int result = 0;
     show ({ { InlineMenu::makeHeader ("Head"), InlineMenu::makeItem (7, "Seven"), InlineMenu::makeItem (8, "Eight") } },
@@ -308,6 +309,8 @@ TEST_F (MenuFixture, PressOnTheBackdropClosesTheMenuAndReachesNothingBelow)
     below.setBounds (600, 300, 100, 40);
     int clicks = 0, results = 0;
     below.onClick = [&] { ++clicks; };
+
+    J294_NEEDS_DISPLAY();
 
     widgettest::DesktopDriver driver (host);
     show ({ shortPage (2) }, { 100, 100 }, [&] (int) { ++results; });

@@ -140,6 +140,7 @@ TEST (J294SliderDrag, DistanceFromScaleWidthAndModifiers)
 
 TEST_F (KnobFixture, DragOverTheDistanceCoversTheRangeAndAltIsEightTimesFiner)
 {
+    J294_NEEDS_DISPLAY();
     DesktopDriver driver (host);
     knob.dragScale = 2.0f; // 202 pixels for the full range
 
@@ -162,6 +163,7 @@ TEST_F (KnobFixture, DragOverTheDistanceCoversTheRangeAndAltIsEightTimesFiner)
 //==============================================================================
 TEST_F (KnobFixture, SwallowedPressIsSwallowedWhole)
 {
+    J294_NEEDS_DISPLAY();
     DesktopDriver driver (host);
 
     // A plain drag first leaves the toolkit's drag state behind.
@@ -189,6 +191,7 @@ TEST_F (KnobFixture, SwallowedPressIsSwallowedWhole)
 
 TEST_F (KnobFixture, ADragTheKnobStartedEndsEvenWhenAHookTakesItsRelease)
 {
+    J294_NEEDS_DISPLAY();
     DesktopDriver driver (host);
     bool pressed = false;
     knob.leftClickHook = [&] (const juce::MouseEvent&) {
@@ -207,6 +210,7 @@ TEST_F (KnobFixture, ADragTheKnobStartedEndsEvenWhenAHookTakesItsRelease)
 
 TEST_F (KnobFixture, SwallowedDoubleClickDoesNotReset)
 {
+    J294_NEEDS_DISPLAY();
     DesktopDriver driver (host);
     knob.leftClickHook = [] (const juce::MouseEvent&) { return true; };
     int shiftActions = 0;
@@ -221,6 +225,7 @@ TEST_F (KnobFixture, SwallowedDoubleClickDoesNotReset)
 
 TEST_F (KnobFixture, RightPressWithoutHookNeitherMovesTheKnobNorOpensAGesture)
 {
+    J294_NEEDS_DISPLAY();
     DesktopDriver driver (host);
     driver.press (centre, {}, juce::ModifierKeys::rightButtonModifier);
     driver.dragTo (centre + juce::Point<float> (80.0f, -40.0f));
@@ -233,6 +238,7 @@ TEST_F (KnobFixture, RightPressWithoutHookNeitherMovesTheKnobNorOpensAGesture)
 
 TEST_F (KnobFixture, RightHookSeesRightPressesAndLeftHookDoesNot)
 {
+    J294_NEEDS_DISPLAY();
     DesktopDriver driver (host);
     int rightCalls = 0, leftCalls = 0;
     knob.rightClickHook = [&] (const juce::MouseEvent&) { ++rightCalls; return true; };
@@ -256,6 +262,7 @@ TEST_F (KnobFixture, RightHookSeesRightPressesAndLeftHookDoesNot)
 //==============================================================================
 TEST_F (KnobFixture, ShiftDoubleClickResetsFirstThenRunsTheAction)
 {
+    J294_NEEDS_DISPLAY();
     DesktopDriver driver (host);
     knob.setValue (0.8, juce::dontSendNotification);
     double valueSeenByAction = -1.0;
@@ -275,6 +282,7 @@ TEST_F (KnobFixture, ShiftDoubleClickResetsFirstThenRunsTheAction)
 
 TEST_F (KnobFixture, ShiftDoubleClickWithoutActionIsAPlainReset)
 {
+    J294_NEEDS_DISPLAY();
     DesktopDriver driver (host);
     knob.setValue (0.8, juce::dontSendNotification);
     driver.doubleClick (centre, shift);
@@ -347,6 +355,7 @@ TEST (J294SliderValues, TypedNumberIsSetInsideOneGesture)
 //==============================================================================
 TEST_F (KnobFixture, ReadOutFadesInWhileHoveredAndOutAfterLeaving)
 {
+    J294_NEEDS_DISPLAY();
     DesktopDriver driver (host);
     const auto t0 = clock.now;
 
@@ -378,6 +387,7 @@ TEST_F (KnobFixture, HoveringTheReadOutOutsideTheCircleKeepsItShown)
 {
     knob.hitStyle = 2;
     knob.hitRadius = 0.85f;
+    J294_NEEDS_DISPLAY();
     DesktopDriver driver (host);
 
     const auto onLabel = knob.valueLabel.getBounds().getCentre().toFloat();
@@ -398,6 +408,7 @@ TEST_F (KnobFixture, HoveringTheReadOutOutsideTheCircleKeepsItShown)
 
 TEST_F (KnobFixture, ValueChangeWhileShownFlashesTheReadOut)
 {
+    J294_NEEDS_DISPLAY();
     DesktopDriver driver (host);
     driver.leave();
     const auto t0 = clock.now;
@@ -464,6 +475,7 @@ struct SwitchFixture : ::testing::Test
 
 TEST_F (SwitchFixture, ClicksToggleAndRightClicksNever)
 {
+    J294_NEEDS_DISPLAY();
     DesktopDriver driver (host);
     driver.click (centre);
     EXPECT_TRUE (button.getToggleState());
@@ -476,6 +488,7 @@ TEST_F (SwitchFixture, ClicksToggleAndRightClicksNever)
 
 TEST_F (SwitchFixture, SwallowedPressNeitherTogglesNorArmsTheButton)
 {
+    J294_NEEDS_DISPLAY();
     DesktopDriver driver (host);
     int hookCalls = 0, afterCalls = 0;
     button.leftClickHook = [&] (const juce::MouseEvent&) { ++hookCalls; return true; };
@@ -493,6 +506,7 @@ TEST_F (SwitchFixture, SwallowedPressNeitherTogglesNorArmsTheButton)
 
 TEST_F (SwitchFixture, RightHookSwallowsRightPresses)
 {
+    J294_NEEDS_DISPLAY();
     DesktopDriver driver (host);
     int rightCalls = 0;
     button.rightClickHook = [&] (const juce::MouseEvent&) { ++rightCalls; return true; };

@@ -203,6 +203,7 @@ TEST (PluginGUI, HoveredKnobBitPerKnobAndWhileHeld)
 {
     PanelFixture f (widgettest::emptySkin());
     auto& gui = f.gui();
+    J294_NEEDS_DISPLAY();
     DesktopDriver driver (gui);
 
     const std::pair<PluginGUI::Knob, int> bits[] = {
@@ -385,6 +386,7 @@ TEST (PluginGUI, MixLegendClicksReachThePanelBetweenTheKnobsHitAreas)
     auto& mix = gui.getKnob (PluginGUI::mixKnob);
     GestureCounter gestures;
     f.parameter (ParameterIds::mixId).addListener (&gestures);
+    J294_NEEDS_DISPLAY();
     DesktopDriver driver (gui);
 
     EXPECT_EQ (gui.mixLegendAt ({ 599, 449 }), 0);
@@ -412,6 +414,8 @@ TEST (PluginGUI, NoMixHotspotsWithoutTheBackground)
     auto& mix = f.gui().getKnob (PluginGUI::mixKnob);
     mix.setValue (50.0, juce::sendNotificationSync);
     EXPECT_EQ (f.gui().mixLegendAt ({ 610, 460 }), -1);
+
+    J294_NEEDS_DISPLAY();
 
     DesktopDriver driver (f.gui());
     driver.click ({ 610.0f, 460.0f });
@@ -461,6 +465,8 @@ TEST (PluginGUI, TrimWiringReportsChangesAndShiftDoubleClickResetsBoth)
     ASSERT_EQ (changed.size(), 2u);
     EXPECT_EQ (changed[0], &inputTrim);
     EXPECT_EQ (changed[1], &outputTrim);
+
+    J294_NEEDS_DISPLAY();
 
     DesktopDriver driver (gui);
     driver.doubleClick (outputTrim.getBounds().getCentre().toFloat(), juce::ModifierKeys (juce::ModifierKeys::shiftModifier));

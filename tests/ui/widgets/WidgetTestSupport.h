@@ -5,10 +5,25 @@
 #include "ui/widgets/SkinImages.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
+#include <gtest/gtest.h>
 
+#include <cctype>
+#include <cstdlib>
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <functional>
 #include <map>
+#include <string>
+#include <sys/file.h>
+#include <unistd.h>
+
+/** Tests that drive widgets through the windowing layer need a display (xvfb-run provides one). */
+#define J294_NEEDS_DISPLAY()                                                \
+    do                                                                      \
+    {                                                                       \
+        if (std::getenv ("DISPLAY") == nullptr)                             \
+            GTEST_SKIP() << "needs a display: run the tests under xvfb-run"; \
+    } while (false)
 
 namespace widgettest
 {
@@ -18,7 +33,7 @@ namespace widgettest
 inline void tolerateXErrors()
 {
     static const bool installed = [] {
-        if (auto* x11 = dlopen ("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD))
+        if (auto* x11 = dlopen ("libX11.so.6", RTLD_LAZY))
         {
             using Handler = int (*) (void*, void*);
             using SetHandler = Handler (*) (Handler);
@@ -29,6 +44,38 @@ inline void tolerateXErrors()
     }();
     juce::ignoreUnused (installed);
 }
+
+/** Hover checks ask the display where the pointer is, and the pointer is shared by every test process
+    on that display: drivers of parallel tests take turns through a lock file per display. */
+class PointerLock
+{
+public:
+    PointerLock()
+    {
+        const auto* display = std::getenv ("DISPLAY");
+        std::string name = "/tmp/j294-ui-pointer";
+        for (const auto* c = display != nullptr ? display : ""; *c != 0; ++c)
+            name += std::isalnum (static_cast<unsigned char> (*c)) ? *c : '_';
+        fd = ::open ((name + ".lock").c_str(), O_RDWR | O_CREAT, 0666);
+        if (fd >= 0)
+            ::flock (fd, LOCK_EX);
+    }
+
+    ~PointerLock()
+    {
+        if (fd >= 0)
+        {
+            ::flock (fd, LOCK_UN);
+            ::close (fd);
+        }
+    }
+
+    PointerLock (const PointerLock&) = delete;
+    PointerLock& operator= (const PointerLock&) = delete;
+
+private:
+    int fd = -1;
+};
 
 /** Puts a top-level component on the desktop and sends it mouse events the way the windowing layer
     does, so hit tests, hover, clicks, drags and double-clicks follow the real paths. Needs a display
@@ -116,6 +163,7 @@ private:
                                 eventTimeMs);
     }
 
+    PointerLock pointerLock;
     juce::Component& component;
     juce::Point<float> lastPosition;
     int buttons = 0;
