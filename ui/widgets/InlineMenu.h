@@ -69,7 +69,7 @@ public:
     bool isOpen() const noexcept { return ! pages.empty(); }
     int currentPage() const noexcept { return page; }
     int hoveredRow() const noexcept { return hoverRow; }
-    const Backdrop& getBackdrop() const noexcept { return backdrop; }
+    Backdrop& getBackdrop() noexcept { return backdrop; }
 
     /** Fonts of ordinary rows and of headers. */
     static juce::Font itemFont();

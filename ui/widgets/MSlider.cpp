@@ -32,8 +32,11 @@ void MSlider::mouseUp (const juce::MouseEvent& e)
     if (e.mods.isRightButtonDown())
         return;
 
-    if (leftClickHook && leftClickHook (e))
-        return;
+    // The hook is offered every left release. Whatever it answers, a press the slider took gets its
+    // release, so the drag and the host gesture it opened always end; a press the slider never saw
+    // has no release to give it.
+    if (leftClickHook)
+        leftClickHook (e);
 
     if (pressReachesSlider)
         juce::Slider::mouseUp (e);

@@ -28,14 +28,18 @@ void MToggleButton::mouseDown (const juce::MouseEvent& e)
 
 void MToggleButton::mouseUp (const juce::MouseEvent& e)
 {
-    if (e.mods.isRightButtonDown())
-        return;
-
-    if (leftClickHook && leftClickHook (e))
-        return;
-
-    if (pressReachesButton)
+    const auto reachesButton = ! e.mods.isRightButtonDown()
+                               && ! (leftClickHook && leftClickHook (e))
+                               && pressReachesButton;
+    if (reachesButton)
+    {
         juce::ToggleButton::mouseUp (e);
+        return;
+    }
+
+    // Taking focus on the press may have drawn the switch as held; the release it will not see
+    // must not leave it that way.
+    setState (isMouseOver() ? buttonOver : buttonNormal);
 }
 
 void MToggleButton::mouseDrag (const juce::MouseEvent& e)
