@@ -9,6 +9,15 @@ if(J294_SANITIZE)
     add_link_options(-fsanitize=address,undefined)
 endif()
 
+# A fuzzing build instruments everything for coverage, so the same (clang) build serves the unit
+# tests under the sanitizers and the libFuzzer targets; only the fuzz targets link libFuzzer's main.
+if(J294_FUZZ)
+    if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+        message(FATAL_ERROR "J294_FUZZ needs clang (-DCMAKE_CXX_COMPILER=clang++ -DCMAKE_C_COMPILER=clang)")
+    endif()
+    add_compile_options(-fsanitize=fuzzer-no-link)
+endif()
+
 # Each test binary that touches user folders gets fresh HOME / XDG folders in its main.
 function(j294_warnings target)
     target_link_libraries(${target} PRIVATE juce::juce_recommended_warning_flags j294_options)

@@ -48,7 +48,8 @@ PluginProcessor::PluginProcessor()
 
     midiMap.initialise();
 
-    // Later start-up step: the start-up Default preset.
+    writeStartupDefaultIfMissing();
+    loadStartupDefaultPreset();
 }
 
 PluginProcessor::~PluginProcessor()
@@ -61,6 +62,7 @@ PluginProcessor::~PluginProcessor()
     // Without the lock the message thread may be inside a housekeeping pass right now: stop new
     // passes and wait for a running one before any member goes away.
     shuttingDown.store (true);
+    slotSeeder.cancelPendingUpdate();
     stopTimer (housekeepingTimerId);
     while (housekeepingCallers.load() > 0)
         juce::Thread::sleep (1);
@@ -97,21 +99,6 @@ juce::AudioProcessorParameter* PluginProcessor::getBypassParameter() const
 juce::AudioProcessorEditor* PluginProcessor::createEditor()
 {
     return new juce::GenericAudioProcessorEditor (*this);
-}
-
-void PluginProcessor::getStateInformation (juce::MemoryBlock& destData)
-{
-    const juce::ScopedLock lock (stateLock);
-    if (auto xml = apvts.copyState().createXml())
-        copyXmlToBinary (*xml, destData);
-}
-
-void PluginProcessor::setStateInformation (const void* data, int sizeInBytes)
-{
-    const juce::ScopedLock lock (stateLock);
-    if (auto xml = getXmlFromBinary (data, sizeInBytes))
-        if (xml->hasTagName (apvts.state.getType()))
-            apvts.replaceState (juce::ValueTree::fromXml (*xml));
 }
 
 bool PluginProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const

@@ -4,6 +4,8 @@
 #include "dsp/ModulatorStage.h"
 #include "dsp/TransmitterEngine.h"
 #include "midi/MidiCcMap.h"
+#include "presets/PresetData.h"
+#include "processor/ABSlotStore.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -116,6 +118,46 @@ public:
                         std::function<juce::String (float, int)> valueToText,
                         std::function<float (const juce::String&)> textToValue);
 
+    //==============================================================================
+    // Presets and A/B: turning the parameters into a PresetData and back.
+
+    /** The current values of every parameter but Dump Info, tiny values stored as exactly 0. */
+    PresetData capturePresetRecord (const juce::String& name, const juce::String& note);
+
+    /** The current sound for an A/B slot: no name, no note, no Bypass. */
+    PresetData captureSlotRecord();
+
+    /** Sets every differing parameter of the record, each as one complete host gesture. */
+    void applyParameterSnapshot (const PresetData& record);
+
+    /** Applies a preset (missing parameters take their defaults, Bypass only when the record holds
+        it) and seeds both A/B slots with it under the given name. */
+    void applyPresetRecord (const PresetData& record, const juce::String& name);
+
+    /** Loads the bank's Default preset once per instance, leaving Bypass as it is. */
+    void loadStartupDefaultPreset();
+
+    /** Writes the Default preset with the current (default) values when the bank has none. */
+    void writeStartupDefaultIfMissing();
+
+    /** Records the preset last loaded or written (the browser calls it after a load, save or rename). */
+    void setCurrentPresetRecord (const juce::File& file, const juce::String& name);
+
+    /** The note the start-up Default preset is written with. */
+    static inline const juce::String startupDefaultNote {
+        "Loaded on every new instance of J294. Save over it to make your own starting point."
+    };
+
+    /** Seeds the A/B slots on the message thread after a host state arrived on another thread;
+        several triggers before it runs give one seeding with the last name. */
+    struct SlotSeeder final : juce::AsyncUpdater
+    {
+        explicit SlotSeeder (PluginProcessor* ownerToUse) : owner (ownerToUse) {}
+        ~SlotSeeder() override { cancelPendingUpdate(); }
+        void handleAsyncUpdate() override;
+        PluginProcessor* owner;
+    };
+
     /** No channel mode: presets carry no mode suffix. */
     int getChannelMode() const noexcept { return 0; }
 
@@ -205,6 +247,10 @@ public:
 
     /** Control Change to parameter bindings, consulted on the audio thread. */
     MidiCcMap midiMap { &apvts };
+
+    ABSlotStore abSlots { this };
+    juce::String slotSeederName; // guarded by stateLock
+    SlotSeeder slotSeeder { this };
 
     // The transmitter model: the engine drives the stage it is given.
     TransmitterEngine engine { &stage };

@@ -25,11 +25,14 @@ if command -v ccache > /dev/null; then
     launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
 fi
 
-cmake -S "$source_dir" -B "$build_dir" \
-    -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_C_COMPILER=clang \
-    -DJ294_FUZZ=ON -DJ294_TESTS=OFF -DJ294_BENCHMARKS=OFF -DJ294_HOST_TOOLS=OFF \
-    "${launcher[@]}"
+# A folder already configured for fuzzing (scripts/test's sanitizer build) is used as it is.
+if ! grep -qs '^J294_FUZZ:BOOL=ON' "$build_dir/CMakeCache.txt"; then
+    cmake -S "$source_dir" -B "$build_dir" \
+        -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+        -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_C_COMPILER=clang \
+        -DJ294_FUZZ=ON -DJ294_SANITIZE=ON -DJ294_TESTS=OFF -DJ294_BENCHMARKS=OFF -DJ294_TOOLS=OFF \
+        "${launcher[@]}"
+fi
 
 targets=()
 for corpus in "$fuzz_dir"/corpus/*/; do
@@ -40,7 +43,7 @@ if [[ ${#targets[@]} -eq 0 ]]; then
     exit 1
 fi
 
-cmake --build "$build_dir" -j "$jobs" --target "${targets[@]}"
+ASAN_OPTIONS=detect_leaks=0 cmake --build "$build_dir" -j "$jobs" --target "${targets[@]}"
 
 failed=()
 for target in "${targets[@]}"; do

@@ -1,0 +1,239 @@
+// Bank keys (a preset's path relative to the bank root) and the favourites list built on them.
+#include "presets/Favourites.h"
+#include "presets/PresetBank.h"
+#include "processor/GlobalSettings.h"
+
+namespace
+{
+const juce::String favouritesKey { "favourites" };
+
+bool holdsControlOrBackslash (const juce::String& text)
+{
+    for (auto p = text.getCharPointer(); ! p.isEmpty(); ++p)
+        if (*p < 0x20 || *p == '\\')
+            return true;
+    return false;
+}
+
+/** Keeps the first of entries equal ignoring case, in order. */
+void removeCaseDuplicates (juce::StringArray& list)
+{
+    juce::StringArray unique;
+    for (const auto& entry : list)
+        if (! unique.contains (entry, true))
+            unique.add (entry);
+    list = std::move (unique);
+}
+
+bool existsAsFile (const juce::String& key)
+{
+    const auto file = fileForBankKey (key);
+    return file != juce::File() && file.existsAsFile();
+}
+} // namespace
+
+juce::String bankKeyForFile (const juce::File& file)
+{
+    if (file == juce::File())
+        return {};
+
+    const auto root = presetBankRoot();
+    if (! file.isAChildOf (root))
+        return {};
+
+    auto rel = file.getRelativePathFrom (root);
+    if (rel.startsWith (".."))
+        return {};
+
+    rel = rel.replaceCharacter (juce::File::getSeparatorChar(), '/');
+    return holdsControlOrBackslash (rel) ? juce::String() : rel;
+}
+
+juce::File fileForBankKey (const juce::String& key)
+{
+    // A key comes from a host state or the settings file, which may have been edited or made
+    // elsewhere: it must never name anything outside the bank, or a later save would overwrite it.
+    if (key.isEmpty() || key.startsWith ("..") || key.startsWithChar ('/') || key.startsWithChar ('~')
+        || holdsControlOrBackslash (key))
+        return {};
+
+    auto file = presetBankRoot();
+    for (const auto& component : juce::StringArray::fromTokens (key, "/", {}))
+    {
+        if (component.isEmpty() || component == "." || component == "..")
+            return {};
+        file = childInFolder (file, component);
+        if (file == juce::File())
+            return {};
+    }
+    return file.isAChildOf (presetBankRoot()) ? file : juce::File();
+}
+
+bool isSameOrInsideKey (const juce::String& key, const juce::String& folderKey)
+{
+    if (folderKey.isEmpty())
+        return false;
+    if (key.equalsIgnoreCase (folderKey))
+        return true;
+    const auto prefix = folderKey + "/";
+    return key.length() >= prefix.length() && key.substring (0, prefix.length()).equalsIgnoreCase (prefix);
+}
+
+juce::StringArray loadFavourites()
+{
+    const auto stored = openGlobalSettings()->getValue (favouritesKey);
+    juce::StringArray list;
+    list.addLines (stored);
+    juce::StringArray kept;
+    for (const auto& line : list)
+        if (line.trim().isNotEmpty())
+            kept.add (line);
+    removeCaseDuplicates (kept);
+    return kept;
+}
+
+bool saveFavourites (const juce::StringArray& list)
+{
+    return writeGlobalSetting (favouritesKey, list.joinIntoString (favouritesSeparator));
+}
+
+bool isFavourite (const juce::File& file)
+{
+    const auto key = bankKeyForFile (file);
+    return key.isNotEmpty() && loadFavourites().contains (key, true);
+}
+
+bool toggleFavourite (const juce::File& file, juce::String& error)
+{
+    error.clear();
+    const auto key = bankKeyForFile (file);
+    if (key.isEmpty())
+    {
+        error = FavouriteMessages::cannotStar;
+        return false;
+    }
+
+    auto list = loadFavourites();
+    const auto index = list.indexOf (key, true);
+    const auto wasStarred = index >= 0;
+    if (wasStarred)
+        list.remove (index);
+    else
+        list.add (key);
+
+    if (saveFavourites (list))
+        return ! wasStarred;
+    error = FavouriteMessages::cannotSave;
+    return wasStarred;
+}
+
+int renameFavourites (const juce::File& from, const juce::File& to, juce::String& error)
+{
+    error.clear();
+    const auto fromKey = bankKeyForFile (from);
+    if (fromKey.isEmpty())
+        return 0;
+
+    const auto toKey = bankKeyForFile (to);
+    auto list = loadFavourites();
+    if (toKey.isEmpty())
+    {
+        int left = 0;
+        for (const auto& entry : list)
+            if (isSameOrInsideKey (entry, fromKey))
+                ++left;
+        return -left;
+    }
+    if (toKey == fromKey)
+        return 0;
+
+    int count = 0;
+    for (auto& entry : list)
+    {
+        if (isSameOrInsideKey (entry, fromKey))
+        {
+            entry = toKey + entry.substring (fromKey.length());
+            ++count;
+        }
+    }
+
+    if (count > 0)
+    {
+        removeCaseDuplicates (list);
+        if (! saveFavourites (list))
+            error = FavouriteMessages::cannotSave;
+    }
+    return count;
+}
+
+int removeFavourites (const juce::File& file, juce::String& error)
+{
+    error.clear();
+    const auto key = bankKeyForFile (file);
+    if (key.isEmpty())
+        return 0;
+
+    auto list = loadFavourites();
+    int count = 0;
+    for (auto i = list.size(); --i >= 0;)
+    {
+        if (isSameOrInsideKey (list[i], key))
+        {
+            list.remove (i);
+            ++count;
+        }
+    }
+
+    if (count > 0 && ! saveFavourites (list))
+        error = FavouriteMessages::cannotSave;
+    return count;
+}
+
+int pruneFavourites (bool enabled)
+{
+    if (! enabled)
+        return 0;
+
+    auto list = loadFavourites();
+    int gone = 0;
+    for (const auto& entry : list)
+        if (! existsAsFile (entry))
+            ++gone;
+
+    // Many entries gone at once looks like a bank that is not mounted, not like deletions.
+    if (gone == 0 || (gone >= 2 && 2 * gone >= list.size()))
+        return 0;
+
+    for (auto i = list.size(); --i >= 0;)
+        if (! existsAsFile (list[i]))
+            list.remove (i);
+
+    return saveFavourites (list) ? gone : 0;
+}
+
+bool lessByPathComponents (const juce::File& a, const juce::File& b)
+{
+    const auto partsA = juce::StringArray::fromTokens (a.getFullPathName(), "/", {});
+    const auto partsB = juce::StringArray::fromTokens (b.getFullPathName(), "/", {});
+    const auto shared = std::min (partsA.size(), partsB.size());
+    for (int i = 0; i < shared; ++i)
+        if (const auto order = partsA[i].compareNatural (partsB[i], false); order != 0)
+            return order < 0;
+    return partsA.size() < partsB.size();
+}
+
+juce::Array<juce::File> existingFavouriteFiles()
+{
+    std::vector<juce::File> files;
+    for (const auto& entry : loadFavourites())
+    {
+        const auto file = fileForBankKey (entry);
+        if (file != juce::File() && file.existsAsFile())
+            files.push_back (file);
+    }
+    std::sort (files.begin(), files.end(), lessByPathComponents);
+    juce::Array<juce::File> result;
+    for (const auto& file : files)
+        result.add (file);
+    return result;
+}

@@ -1,0 +1,42 @@
+// Bank keys (a preset's path relative to the bank root) and the favourites list built on them.
+#pragma once
+
+#include "presets/PresetTexts.h"
+
+#include <juce_core/juce_core.h>
+
+namespace FavouriteMessages
+{
+inline const juce::String cannotStar {
+    "That preset cannot be starred: its name or its folder's name holds a character the favorites list "
+    "cannot store (a line break or a backslash), or it is not inside the preset bank. Rename it to star it."
+};
+inline const juce::String cannotSave {
+    "The favorites list could not be saved (the settings file is not writable, or the disk is full). "
+    "Nothing was changed; the stars are as they were."
+};
+} // namespace FavouriteMessages
+
+/** The path of a file or folder relative to the bank root with "/" separators, or "" when it has none
+    (outside the bank, the root itself, a backslash or a control character in its path). */
+juce::String bankKeyForFile (const juce::File& file);
+
+/** The file a key names inside the bank, or an empty File for a key that could lead anywhere else:
+    absolute, starting with "~", with an empty, "." or ".." component, a backslash or a control
+    character, or resolving outside the bank root. */
+juce::File fileForBankKey (const juce::String& key);
+
+/** key is folderKey itself or lies inside it, ignoring case. */
+bool isSameOrInsideKey (const juce::String& key, const juce::String& folderKey);
+
+juce::StringArray loadFavourites();
+bool saveFavourites (const juce::StringArray& list);
+bool isFavourite (const juce::File& file);
+bool toggleFavourite (const juce::File& file, juce::String& error);
+int renameFavourites (const juce::File& from, const juce::File& to, juce::String& error);
+int removeFavourites (const juce::File& file, juce::String& error);
+int pruneFavourites (bool enabled);
+juce::Array<juce::File> existingFavouriteFiles();
+
+/** Orders full paths component by component, naturally and ignoring case; fewer components first. */
+bool lessByPathComponents (const juce::File& a, const juce::File& b);

@@ -1,0 +1,58 @@
+// The two A/B comparison slots: each a sound, the name it came from and a baseline of values.
+#include "processor/ABSlotStore.h"
+#include "processor/PluginProcessor.h"
+
+void ABSlotStore::seedFromCurrentState (const juce::String& name)
+{
+    const auto record = owner->captureSlotRecord();
+
+    // The baseline holds every parameter as read, so the editor's modified mark compares exactly.
+    std::map<juce::String, float> baseline;
+    for (auto* parameter : owner->getParameters())
+        if (auto* withId = dynamic_cast<juce::AudioProcessorParameterWithID*> (parameter))
+            if (auto* raw = owner->apvts.getRawParameterValue (withId->paramID))
+                baseline[withId->paramID] = raw->load();
+
+    for (size_t i = 0; i < 2; ++i)
+    {
+        slots[i] = record;
+        valid[i] = true;
+        names[i] = name;
+        baselines[i] = baseline;
+    }
+}
+
+int ABSlotStore::switchToSlot (int slot)
+{
+    if (static_cast<unsigned> (slot) > 1u || slot == current)
+        return 0;
+
+    const auto from = static_cast<size_t> (current);
+    const auto to = static_cast<size_t> (slot);
+    slots[from] = owner->captureSlotRecord();
+    valid[from] = true;
+
+    if (valid[to])
+    {
+        owner->applyParameterSnapshot (slots[to]);
+        current = slot;
+        return 2;
+    }
+
+    slots[to] = slots[from];
+    valid[to] = true;
+    names[to] = names[from];
+    baselines[to] = baselines[from];
+    current = slot;
+    return 1;
+}
+
+void ABSlotStore::copyToOtherSlot()
+{
+    const auto from = static_cast<size_t> (current);
+    const auto other = 1 - from;
+    slots[other] = owner->captureSlotRecord();
+    valid[other] = true;
+    names[other] = names[from];
+    baselines[other] = baselines[from];
+}

@@ -1,0 +1,114 @@
+// Turning the processor's parameters into a preset record and back; the start-up Default preset.
+#include "presets/PresetBank.h"
+#include "presets/PresetFile.h"
+#include "presets/PresetTexts.h"
+#include "processor/PluginProcessor.h"
+#include "processor/ProductConstants.h"
+
+#include <cmath>
+
+PresetData PluginProcessor::capturePresetRecord (const juce::String& name, const juce::String& note)
+{
+    PresetData record;
+    for (auto* parameter : getParameters())
+    {
+        auto* withId = dynamic_cast<juce::AudioProcessorParameterWithID*> (parameter);
+        if (withId == nullptr || withId->paramID == ParameterIds::infoDumpId)
+            continue;
+        if (auto* raw = apvts.getRawParameterValue (withId->paramID))
+        {
+            // Conversion residue such as a trim at 0 dB is stored as a clean 0.
+            const auto value = raw->load();
+            record.params[withId->paramID] = std::abs (value) < 0.0001f ? 0.0f : value;
+        }
+    }
+    record.name = applyModeSuffix (name, false, 0);
+    record.note = applyModeNote (note, false, 0);
+    return record;
+}
+
+PresetData PluginProcessor::captureSlotRecord()
+{
+    auto record = capturePresetRecord ({}, {});
+    record.params.erase (ParameterIds::bypassId);
+    return record;
+}
+
+void PluginProcessor::applyParameterSnapshot (const PresetData& record)
+{
+    for (const auto& [id, value] : record.params)
+    {
+        if (auto* raw = apvts.getRawParameterValue (id); raw != nullptr && raw->load() == value)
+            continue;
+        if (auto* parameter = apvts.getParameter (id))
+        {
+            // One complete gesture per changed value: the host records one edit for each.
+            parameter->beginChangeGesture();
+            parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
+            parameter->endChangeGesture();
+        }
+    }
+}
+
+void PluginProcessor::applyPresetRecord (const PresetData& record, const juce::String& name)
+{
+    auto complete = record;
+    for (auto* parameter : getParameters())
+    {
+        auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter);
+        if (ranged == nullptr || ranged->paramID == ParameterIds::infoDumpId || ranged->paramID == ParameterIds::bypassId)
+            continue;
+        if (apvts.getParameter (ranged->paramID) != nullptr && complete.params.count (ranged->paramID) == 0)
+            complete.params[ranged->paramID] = ranged->convertFrom0to1 (ranged->getDefaultValue());
+    }
+    applyParameterSnapshot (complete);
+    abSlots.seedFromCurrentState (name);
+}
+
+void PluginProcessor::loadStartupDefaultPreset()
+{
+    if (startupDefaultLoaded)
+        return;
+    startupDefaultLoaded = true;
+
+    PresetData record;
+    if (! readPresetFile (defaultPresetFile(), record) || record.params.empty())
+        return;
+
+    // The Default never changes the bypass state.
+    if (auto* bypass = apvts.getRawParameterValue (ParameterIds::bypassId))
+        record.params[ParameterIds::bypassId] = bypass->load();
+    else
+        record.params.erase (ParameterIds::bypassId);
+
+    applyPresetRecord (record, "Default");
+    const juce::ScopedLock lock (stateLock);
+    currentPresetName = "Default";
+}
+
+void PluginProcessor::writeStartupDefaultIfMissing()
+{
+    const auto file = defaultPresetFile();
+    if (file.existsAsFile())
+        return;
+    // A failed write leaves no file; the next instance tries again.
+    writePresetFile (file, capturePresetRecord ("Default", startupDefaultNote));
+}
+
+void PluginProcessor::setCurrentPresetRecord (const juce::File& file, const juce::String& name)
+{
+    const juce::ScopedLock lock (stateLock);
+    currentPresetFile = file;
+    currentPresetMtime = file.getLastModificationTime().toMilliseconds();
+    currentPresetName = name;
+}
+
+void PluginProcessor::SlotSeeder::handleAsyncUpdate()
+{
+    juce::String name;
+    {
+        const juce::ScopedLock lock (owner->stateLock);
+        name = owner->slotSeederName;
+    }
+    owner->abSlots.seedFromCurrentState (name);
+}

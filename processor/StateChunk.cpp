@@ -1,0 +1,135 @@
+// The host state chunk: the parameter tree as XML with the view settings and the loaded preset.
+#include "presets/Favourites.h"
+#include "presets/PresetFile.h"
+#include "presets/PresetTexts.h"
+#include "processor/PluginProcessor.h"
+#include "processor/ProductConstants.h"
+
+#include <cmath>
+
+namespace
+{
+// A state chunk is a few kilobytes; anything far larger or deeper is not ours and could exhaust the
+// host's stack in the XML parser.
+constexpr int maxStateBytes = 65536;
+constexpr int maxStateNesting = 64;
+
+constexpr int minEditorWidth = 455;
+constexpr int maxEditorWidth = 2275;
+constexpr double minNegWarn = 80.0, maxNegWarn = 95.0;
+
+/** The VU calibrations the meter offers, in dBFS. */
+bool isVuCalibrationStep (double v)
+{
+    return v == -18.0 || v == -14.0 || v == -10.0 || v == -6.0;
+}
+} // namespace
+
+void PluginProcessor::getStateInformation (juce::MemoryBlock& destData)
+{
+    const juce::ScopedLock lock (stateLock);
+
+    auto xml = apvts.copyState().createXml();
+    if (xml == nullptr)
+        return;
+
+    if (auto* slots = xml->getChildByName ("ABSlots"))
+        xml->removeChildElement (slots, true);
+
+    xml->setAttribute (StateKeys::versionKey, JucePlugin_VersionString);
+    xml->setAttribute (StateKeys::negWarnKey, static_cast<double> (negWarnThreshold.load()));
+    xml->setAttribute (StateKeys::vuCalKey, static_cast<double> (vuCalibration.load()));
+    xml->setAttribute (StateKeys::scopeViewKey, scopeView.load());
+    xml->setAttribute (StateKeys::loadedNameKey, currentPresetName);
+    xml->setAttribute (StateKeys::loadedPathKey, bankKeyForFile (currentPresetFile));
+    xml->setAttribute (StateKeys::loadedMtimeKey, juce::String (currentPresetMtime));
+    xml->setAttribute (StateKeys::formatKey, 1);
+
+    copyXmlToBinary (*xml, destData);
+}
+
+void PluginProcessor::setStateInformation (const void* data, int sizeInBytes)
+{
+    if (data == nullptr || sizeInBytes < 1 || sizeInBytes > maxStateBytes)
+        return;
+    if (xmlNestingDepth (static_cast<const char*> (data), sizeInBytes) > maxStateNesting)
+        return;
+
+    if (auto xml = getXmlFromBinary (data, sizeInBytes); xml != nullptr && xml->hasTagName (apvts.state.getType().toString()))
+    {
+        // A non-finite value loses its attribute, so the parameter takes its default.
+        for (auto* param : xml->getChildWithTagNameIterator ("PARAM"))
+            if (! std::isfinite (param->getDoubleAttribute ("value")))
+                param->removeAttribute ("value");
+
+        const auto& widthAttribute = xml->hasAttribute (StateKeys::widthKey) ? StateKeys::widthKey : StateKeys::legacyWidthKey;
+        if (xml->hasAttribute (widthAttribute))
+            editorWidth.store (juce::jlimit (minEditorWidth, maxEditorWidth, xml->getIntAttribute (widthAttribute)));
+
+        // Mappings and A/B slots live elsewhere: a chunk that carries them never applies them.
+        for (const auto* tag : { "J294MIDIMAP", "ABSlots" })
+            if (auto* child = xml->getChildByName (tag))
+                xml->removeChildElement (child, true);
+
+        if (xml->hasAttribute (StateKeys::negWarnKey))
+        {
+            const auto v = xml->getDoubleAttribute (StateKeys::negWarnKey);
+            negWarnThreshold.store (static_cast<float> (std::isfinite (v) ? juce::jlimit (minNegWarn, maxNegWarn, v) : maxNegWarn));
+            xml->removeAttribute (StateKeys::negWarnKey);
+        }
+        if (xml->hasAttribute (StateKeys::vuCalKey))
+        {
+            const auto v = xml->getDoubleAttribute (StateKeys::vuCalKey);
+            vuCalibration.store (static_cast<float> (isVuCalibrationStep (v) ? v : -18.0));
+            xml->removeAttribute (StateKeys::vuCalKey);
+        }
+        if (xml->hasAttribute (StateKeys::scopeViewKey))
+        {
+            const auto v = xml->getIntAttribute (StateKeys::scopeViewKey);
+            scopeView.store (v >= 0 && v <= 2 ? v : 0);
+            xml->removeAttribute (StateKeys::scopeViewKey);
+        }
+
+        apvts.replaceState (juce::ValueTree::fromXml (*xml));
+    }
+
+    // The loaded preset is derived again from the tree, also when the chunk held nothing usable.
+    const auto tree = apvts.copyState();
+    const auto name = sanitiseDisplayText (tree.getProperty (StateKeys::loadedNameKey).toString());
+    {
+        const juce::ScopedLock lock (stateLock);
+        currentPresetName = name;
+        currentPresetFile = juce::File();
+        currentPresetMtime = 0;
+    }
+
+    const auto key = tree.getProperty (StateKeys::loadedPathKey).toString();
+    if (key.isNotEmpty())
+    {
+        const auto file = fileForBankKey (key);
+        if (file != juce::File() && file.existsAsFile())
+        {
+            const auto time = tree.getProperty (StateKeys::loadedMtimeKey).toString().getLargeIntValue();
+            const juce::ScopedLock lock (stateLock);
+            currentPresetFile = file;
+            currentPresetMtime = time;
+        }
+    }
+
+    const auto seedName = name.isEmpty() ? juce::String ("INIT") : name;
+    auto* mm = juce::MessageManager::getInstanceWithoutCreating();
+    if (mm != nullptr && mm->isThisTheMessageThread())
+    {
+        abSlots.seedFromCurrentState (seedName);
+    }
+    else
+    {
+        {
+            const juce::ScopedLock lock (stateLock);
+            slotSeederName = seedName;
+        }
+        slotSeeder.triggerAsyncUpdate();
+    }
+
+    ++stateLoadCounter;
+}

@@ -1,0 +1,36 @@
+// libFuzzer target: host state chunks through PluginProcessor::setStateInformation, then a save.
+// One processor serves the whole run, in a private home so no user folder is touched.
+#include "processor/PluginProcessor.h"
+
+#include <climits>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+namespace
+{
+PluginProcessor* processor = nullptr;
+}
+
+extern "C" int LLVMFuzzerInitialize (int*, char***)
+{
+    static std::string home = "/tmp/j294-fuzz-XXXXXX";
+    if (mkdtemp (home.data()) == nullptr)
+        std::abort();
+    setenv ("HOME", home.c_str(), 1);
+    setenv ("XDG_DATA_HOME", (home + "/.local/share").c_str(), 1);
+    setenv ("XDG_CONFIG_HOME", (home + "/.config").c_str(), 1);
+
+    static juce::ScopedJuceInitialiser_GUI juceInit;
+    processor = new PluginProcessor();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t size)
+{
+    processor->setStateInformation (data, static_cast<int> (size > INT_MAX ? INT_MAX : size));
+    juce::MemoryBlock saved;
+    processor->getStateInformation (saved);
+    return 0;
+}

@@ -1,0 +1,157 @@
+// Bank keys in both directions and every operation on the favourites list.
+#include "presets/Favourites.h"
+#include "presets/PresetBank.h"
+#include "processor/GlobalSettings.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+juce::File preset (const juce::String& key)
+{
+    auto file = presetBankRoot().getChildFile (key);
+    EXPECT_TRUE (file.create().wasOk()) << key;
+    return file;
+}
+
+void storeRaw (const juce::String& value)
+{
+    ASSERT_TRUE (writeGlobalSetting ("favourites", value));
+}
+
+juce::String storedRaw()
+{
+    return openGlobalSettings()->getValue ("favourites");
+}
+} // namespace
+
+TEST (BankKeys, RoundTripsAndFilesWithoutKeys)
+{
+    const auto root = presetBankRoot();
+    const auto deep = preset ("Bass/Deep/Sub.J294Preset");
+    EXPECT_EQ (bankKeyForFile (deep), "Bass/Deep/Sub.J294Preset");
+    EXPECT_EQ (fileForBankKey ("Bass/Deep/Sub.J294Preset"), deep);
+    EXPECT_EQ (bankKeyForFile (deep.getParentDirectory()), "Bass/Deep");
+
+    EXPECT_EQ (bankKeyForFile (root), "");
+    EXPECT_EQ (bankKeyForFile (juce::File()), "");
+    EXPECT_EQ (bankKeyForFile (root.getSiblingFile ("Beside.J294Preset")), "");
+    EXPECT_EQ (bankKeyForFile (root.getChildFile ("Line\nBreak/x.J294Preset")), "");
+    EXPECT_EQ (bankKeyForFile (root.getChildFile ("Back\\slash.J294Preset")), "");
+}
+
+TEST (BankKeys, KeysThatWouldLeaveTheBankGiveNoFile)
+{
+    const auto outside = presetBankRoot().getParentDirectory().getChildFile ("notes.txt");
+    for (const auto& key : { juce::String(), juce::String ("../x"), juce::String ("..x"), outside.getFullPathName(),
+                             juce::String ("/etc/passwd"), juce::String ("~/x"), juce::String ("a/../../x"),
+                             juce::String ("a/./b"), juce::String ("a//b"), juce::String ("a/"), juce::String ("a\\b"),
+                             juce::String ("a\nb"), juce::String ("a/..") })
+        EXPECT_EQ (fileForBankKey (key), juce::File()) << key;
+}
+
+TEST (BankKeys, SameOrInside)
+{
+    const std::tuple<const char*, const char*, bool> table[] = {
+        { "Bass/Sub.J294Preset", "bass", true },  { "Bass2/x.J294Preset", "Bass", false },
+        { "Bass", "BASS", true },                 { "Bass/x", "", false },
+        { "Bassline.J294Preset", "Bass", false }, { "A/B/C", "a/b", true },
+    };
+    for (const auto& [key, folder, inside] : table)
+        EXPECT_EQ (isSameOrInsideKey (key, folder), inside) << key << " in " << folder;
+}
+
+TEST (Favourites, StoredValueIsCleanedWhenRead)
+{
+    storeRaw ("a.J294Preset\r\n\r\n   \nA.J294Preset\rb.J294Preset\n");
+    EXPECT_EQ (loadFavourites(), juce::StringArray ({ "a.J294Preset", "b.J294Preset" }));
+}
+
+TEST (Favourites, ToggleStarsAndUnstarsIgnoringCase)
+{
+    const auto file = preset ("Pads/Warm.J294Preset");
+    juce::String error;
+    EXPECT_TRUE (toggleFavourite (file, error));
+    EXPECT_TRUE (error.isEmpty());
+    EXPECT_TRUE (isFavourite (file));
+    EXPECT_EQ (storedRaw(), "Pads/Warm.J294Preset");
+
+    storeRaw ("pads/WARM.J294Preset\nOther.J294Preset");
+    EXPECT_FALSE (toggleFavourite (file, error));
+    EXPECT_EQ (storedRaw(), "Other.J294Preset");
+
+    const auto unstorable = preset ("Line\nBreak/x.J294Preset");
+    EXPECT_FALSE (toggleFavourite (unstorable, error));
+    EXPECT_EQ (error, FavouriteMessages::cannotStar);
+    EXPECT_FALSE (toggleFavourite (presetBankRoot().getSiblingFile ("x.J294Preset"), error));
+    EXPECT_EQ (error, FavouriteMessages::cannotStar);
+}
+
+TEST (Favourites, RenameFollowsMovesAndRenames)
+{
+    const auto root = presetBankRoot();
+    storeRaw ("Bass/a.J294Preset\nBassline.J294Preset\nBass/Deep/b.J294Preset");
+    juce::String error;
+    EXPECT_EQ (renameFavourites (root.getChildFile ("Bass"), root.getChildFile ("Low/Bass"), error), 2);
+    EXPECT_EQ (loadFavourites(), juce::StringArray ({ "Low/Bass/a.J294Preset", "Bassline.J294Preset", "Low/Bass/Deep/b.J294Preset" }));
+
+    // Out of the bank: nothing changes, the result counts what stays behind.
+    EXPECT_EQ (renameFavourites (root.getChildFile ("Bassline.J294Preset"), root.getSiblingFile ("x.J294Preset"), error), -1);
+    EXPECT_EQ (loadFavourites().size(), 3);
+    EXPECT_EQ (renameFavourites (root.getChildFile ("Bassline.J294Preset"), root.getChildFile ("Bassline.J294Preset"), error), 0);
+
+    // A change of case alone counts, and duplicates that result are merged.
+    storeRaw ("pad.J294Preset\nPAD.J294Preset");
+    EXPECT_EQ (renameFavourites (root.getChildFile ("pad.J294Preset"), root.getChildFile ("Pad.J294Preset"), error), 1);
+    EXPECT_EQ (loadFavourites(), juce::StringArray ({ "Pad.J294Preset" }));
+}
+
+TEST (Favourites, RemoveForgetsADeletedFolder)
+{
+    storeRaw ("Bass/a.J294Preset\nKeys/b.J294Preset\nbass/Deep/c.J294Preset");
+    juce::String error;
+    EXPECT_EQ (removeFavourites (presetBankRoot().getChildFile ("Bass"), error), 2);
+    EXPECT_EQ (loadFavourites(), juce::StringArray ({ "Keys/b.J294Preset" }));
+    EXPECT_EQ (removeFavourites (presetBankRoot().getChildFile ("Nothing"), error), 0);
+}
+
+TEST (Favourites, PruneDropsFewMissingEntriesButNotMany)
+{
+    struct Row
+    {
+        int present, gone, expectedRemoved;
+    };
+    const Row table[] = { { 0, 1, 1 }, { 2, 2, 0 }, { 3, 2, 2 }, { 3, 0, 0 } };
+    int run = 0;
+    for (const auto& row : table)
+    {
+        juce::StringArray list;
+        for (int i = 0; i < row.present; ++i)
+            list.add (bankKeyForFile (preset ("Run" + juce::String (run) + "/p" + juce::String (i) + ".J294Preset")));
+        for (int i = 0; i < row.gone; ++i)
+            list.add ("Run" + juce::String (run) + "/gone" + juce::String (i) + ".J294Preset");
+        ASSERT_TRUE (saveFavourites (list));
+        EXPECT_EQ (pruneFavourites (false), 0);
+        EXPECT_EQ (pruneFavourites (true), row.expectedRemoved) << row.present << "+" << row.gone;
+        EXPECT_EQ (loadFavourites().size(), list.size() - row.expectedRemoved);
+        ++run;
+    }
+}
+
+TEST (Favourites, ExistingFilesInDisplayOrder)
+{
+    const auto pad10 = preset ("Pads/Pad 10.J294Preset");
+    const auto pad2 = preset ("Pads/Pad 2.J294Preset");
+    const auto pad3 = preset ("Pads/pad 3.J294Preset");
+    const auto zed = preset ("Zed.J294Preset");
+    const auto one = preset ("Alpha/One.J294Preset");
+    storeRaw ("Zed.J294Preset\nPads/Pad 10.J294Preset\nMissing.J294Preset\nPads/pad 3.J294Preset\n"
+              "Alpha/One.J294Preset\nPads/Pad 2.J294Preset\nPads");
+    const auto files = existingFavouriteFiles();
+    ASSERT_EQ (files.size(), 5);
+    EXPECT_EQ (files[0], one);
+    EXPECT_EQ (files[1], pad2);
+    EXPECT_EQ (files[2], pad3);
+    EXPECT_EQ (files[3], pad10);
+    EXPECT_EQ (files[4], zed);
+}
