@@ -42,10 +42,8 @@ target_compile_definitions(J294Tenvora PUBLIC
 
 target_link_libraries(J294Tenvora
     PRIVATE
-        juce::juce_audio_utils
         juce::juce_audio_processors
         juce::juce_gui_extra
-        juce::juce_dsp
     PUBLIC
         j294_dsp
         j294_resources
