@@ -1,11 +1,10 @@
 // processBlock cost per rate band, layout, precision and block size, against the engine alone.
 #include "processor/PluginProcessor.h"
 #include "processor/ProductConstants.h"
+#include "support/BenchMain.h"
 
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
-#include <string>
 
 namespace
 {
@@ -43,17 +42,31 @@ void reportRate (benchmark::State& state, double rate, int block)
     state.counters["realtime_x"] = benchmark::Counter (frames / rate, benchmark::Counter::kIsRate);
 }
 
+/** The benchmark's arguments: host rate, channel count, block size. */
+struct Setup
+{
+    explicit Setup (const benchmark::State& state)
+        : rate (static_cast<double> (state.range (0))),
+          channels (static_cast<int> (state.range (1))),
+          block (static_cast<int> (state.range (2)))
+    {
+        activateEverything (processor);
+        processor.setPlayConfigDetails (channels, channels, rate, block);
+        processor.prepareToPlay (rate, block);
+    }
+
+    const double rate;
+    const int channels, block;
+    PluginProcessor processor;
+};
+
 template <typename Sample>
 void processBlock (benchmark::State& state)
 {
-    const auto rate = static_cast<double> (state.range (0));
-    const auto channels = static_cast<int> (state.range (1));
-    const auto block = static_cast<int> (state.range (2));
-
-    PluginProcessor p;
-    activateEverything (p);
-    p.setPlayConfigDetails (channels, channels, rate, block);
-    p.prepareToPlay (rate, block);
+    Setup setup (state);
+    auto& p = setup.processor;
+    const auto channels = setup.channels;
+    const auto block = setup.block;
 
     juce::AudioBuffer<Sample> source (channels, block), buffer (channels, block);
     fillNoise (source);
@@ -65,20 +78,16 @@ void processBlock (benchmark::State& state)
         p.processBlock (buffer, midi);
         benchmark::DoNotOptimize (buffer.getReadPointer (0));
     }
-    reportRate (state, rate, block);
+    reportRate (state, setup.rate, block);
 }
 
 /** The engine alone on the same material: the processor's own overhead is the difference. */
 void engineOnly (benchmark::State& state)
 {
-    const auto rate = static_cast<double> (state.range (0));
-    const auto channels = static_cast<int> (state.range (1));
-    const auto block = static_cast<int> (state.range (2));
-
-    PluginProcessor p;
-    activateEverything (p);
-    p.setPlayConfigDetails (channels, channels, rate, block);
-    p.prepareToPlay (rate, block);
+    Setup setup (state);
+    auto& p = setup.processor;
+    const auto channels = setup.channels;
+    const auto block = setup.block;
     p.updateSmoothingTargets (channels == 1);
 
     juce::AudioBuffer<double> source (2, block), buffer (2, block);
@@ -91,7 +100,7 @@ void engineOnly (benchmark::State& state)
                           buffer.getWritePointer (0), buffer.getWritePointer (1), block);
         benchmark::DoNotOptimize (buffer.getReadPointer (0));
     }
-    reportRate (state, rate, block);
+    reportRate (state, setup.rate, block);
 }
 
 void arguments (benchmark::internal::Benchmark* b)
@@ -110,25 +119,5 @@ BENCHMARK (engineOnly)->Apply (arguments);
 
 int main (int argc, char** argv)
 {
-    // A private home: the processor writes its Default preset and reads its settings.
-    std::string home = "/tmp/j294-bench-XXXXXX";
-    if (mkdtemp (home.data()) == nullptr)
-        return 1;
-    setenv ("HOME", home.c_str(), 1);
-    setenv ("XDG_DATA_HOME", (home + "/.local/share").c_str(), 1);
-    setenv ("XDG_CONFIG_HOME", (home + "/.config").c_str(), 1);
-
-    int result = 1;
-    {
-        juce::ScopedJuceInitialiser_GUI juceInit;
-        benchmark::Initialize (&argc, argv);
-        if (! benchmark::ReportUnrecognizedArguments (argc, argv))
-        {
-            benchmark::RunSpecifiedBenchmarks();
-            benchmark::Shutdown();
-            result = 0;
-        }
-    }
-    juce::File (home).deleteRecursively();
-    return result;
+    return j294bench::runWithJuce (argc, argv);
 }

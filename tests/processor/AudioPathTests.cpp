@@ -2,21 +2,19 @@
 #include "processor/PluginProcessor.h"
 #include "processor/ProductConstants.h"
 
+#include "processor/ProcessorTestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
 #include <thread>
 
+using j294test::setPlain;
+using j294test::plainValue;
+
 namespace
 {
-void setPlain (PluginProcessor& p, const juce::String& id, float plain)
-{
-    auto* parameter = p.apvts.getParameter (id);
-    ASSERT_NE (parameter, nullptr);
-    parameter->setValueNotifyingHost (parameter->convertTo0to1 (plain));
-}
-
 void prepare (PluginProcessor& p, double rate, int block, int channels = 2)
 {
     p.setPlayConfigDetails (channels, channels, rate, block);

@@ -4,21 +4,15 @@
 #include "processor/PluginProcessor.h"
 #include "processor/ProductConstants.h"
 
+#include "processor/ProcessorTestSupport.h"
+
 #include <gtest/gtest.h>
+
+using j294test::setPlain;
+using j294test::plainValue;
 
 namespace
 {
-float plain (PluginProcessor& p, const juce::String& id)
-{
-    return p.apvts.getRawParameterValue (id)->load();
-}
-
-void setPlain (PluginProcessor& p, const juce::String& id, float value)
-{
-    auto* parameter = p.apvts.getParameter (id);
-    parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
-}
-
 /** Counts the host notifications and gestures the processor sends. */
 struct HostSpy final : juce::AudioProcessorListener
 {
@@ -58,15 +52,15 @@ TEST (StartupDefault, AnExistingDefaultIsLoadedNotRewrittenAndBypassStays)
     ASSERT_TRUE (defaultPresetFile().loadFileAsData (written));
 
     PluginProcessor p;
-    EXPECT_EQ (plain (p, ParameterIds::driveId), 6.0f);
-    EXPECT_EQ (plain (p, ParameterIds::bypassId), 0.0f);
+    EXPECT_EQ (plainValue (p, ParameterIds::driveId), 6.0f);
+    EXPECT_EQ (plainValue (p, ParameterIds::bypassId), 0.0f);
     ASSERT_TRUE (defaultPresetFile().loadFileAsData (after));
     EXPECT_EQ (after, written);
 
     // The editor's second call does nothing.
     setPlain (p, ParameterIds::driveId, 1.0f);
     p.loadStartupDefaultPreset();
-    EXPECT_EQ (plain (p, ParameterIds::driveId), 1.0f);
+    EXPECT_EQ (plainValue (p, ParameterIds::driveId), 1.0f);
 }
 
 TEST (PresetRecord, CaptureSkipsDumpInfoAndCleansTinyValues)
@@ -106,9 +100,9 @@ TEST (PresetRecord, ApplyFillsDefaultsAndMakesOneGesturePerChange)
     p.applyPresetRecord (record, "Loaded");
     p.removeListener (&spy);
 
-    EXPECT_EQ (plain (p, ParameterIds::driveId), 0.0f); // missing: its default
-    EXPECT_EQ (plain (p, ParameterIds::mixId), 40.0f);
-    EXPECT_EQ (plain (p, ParameterIds::sagId), 30.0f);
+    EXPECT_EQ (plainValue (p, ParameterIds::driveId), 0.0f); // missing: its default
+    EXPECT_EQ (plainValue (p, ParameterIds::mixId), 40.0f);
+    EXPECT_EQ (plainValue (p, ParameterIds::sagId), 30.0f);
     EXPECT_EQ (spy.gestures, 2); // Drive and Mix
     EXPECT_EQ (spy.gestureEnds, 2);
     EXPECT_EQ (p.abSlots.names[0], "Loaded");
@@ -130,10 +124,10 @@ TEST (PresetRecord, BypassChangesOnlyWhenTheRecordHoldsIt)
     PresetData record;
     record.params[ParameterIds::driveId] = 2.0f;
     p.applyPresetRecord (record, "x");
-    EXPECT_EQ (plain (p, ParameterIds::bypassId), 0.0f);
+    EXPECT_EQ (plainValue (p, ParameterIds::bypassId), 0.0f);
     record.params[ParameterIds::bypassId] = 1.0f;
     p.applyPresetRecord (record, "x");
-    EXPECT_EQ (plain (p, ParameterIds::bypassId), 1.0f);
+    EXPECT_EQ (plainValue (p, ParameterIds::bypassId), 1.0f);
 }
 
 TEST (ABSlots, SwitchingAndCopying)
@@ -159,10 +153,10 @@ TEST (ABSlots, SwitchingAndCopying)
     setPlain (p, ParameterIds::sagId, 55.0f);
     setPlain (p, ParameterIds::bypassId, 1.0f);
     EXPECT_EQ (p.abSlots.switchToSlot (0), 2);
-    EXPECT_EQ (plain (p, ParameterIds::sagId), 0.0f);
-    EXPECT_EQ (plain (p, ParameterIds::bypassId), 1.0f); // bypass is never part of a slot
+    EXPECT_EQ (plainValue (p, ParameterIds::sagId), 0.0f);
+    EXPECT_EQ (plainValue (p, ParameterIds::bypassId), 1.0f); // bypass is never part of a slot
     EXPECT_EQ (p.abSlots.switchToSlot (1), 2);
-    EXPECT_EQ (plain (p, ParameterIds::sagId), 55.0f);
+    EXPECT_EQ (plainValue (p, ParameterIds::sagId), 55.0f);
 
     // Copy B over A: switching then applies nothing either way.
     setPlain (p, ParameterIds::mixId, 20.0f);
@@ -189,5 +183,5 @@ TEST (ABSlots, AnEmptyTargetBecomesACopyOfTheCurrentSlot)
     EXPECT_EQ (p.abSlots.names[1], "Mine");
     EXPECT_EQ (p.abSlots.baselines[1].at (ParameterIds::driveId), 3.0f);
     EXPECT_EQ (p.abSlots.slots[1].params.at (ParameterIds::driveId), 5.0f);
-    EXPECT_EQ (plain (p, ParameterIds::driveId), 5.0f);
+    EXPECT_EQ (plainValue (p, ParameterIds::driveId), 5.0f);
 }

@@ -4,23 +4,17 @@
 #include "processor/PluginProcessor.h"
 #include "processor/ProductConstants.h"
 
+#include "processor/ProcessorTestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <thread>
 
+using j294test::setPlain;
+using j294test::plainValue;
+
 namespace
 {
-float plain (PluginProcessor& p, const juce::String& id)
-{
-    return p.apvts.getRawParameterValue (id)->load();
-}
-
-void setPlain (PluginProcessor& p, const juce::String& id, float value)
-{
-    auto* parameter = p.apvts.getParameter (id);
-    parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
-}
-
 juce::MemoryBlock chunkOf (const juce::XmlElement& xml)
 {
     juce::MemoryBlock block;
@@ -74,7 +68,7 @@ TEST (StateChunk, RoundTripRestoresParametersViewSettingsAndLoadedPreset)
     restore (target, block);
 
     for (const auto& id : source.parameterIds)
-        EXPECT_EQ (plain (target, id), plain (source, id)) << id;
+        EXPECT_EQ (plainValue (target, id), plainValue (source, id)) << id;
     EXPECT_EQ (target.negWarnThreshold.load(), 88.0f);
     EXPECT_EQ (target.vuCalibration.load(), -10.0f);
     EXPECT_EQ (target.scopeView.load(), 1);
@@ -142,7 +136,7 @@ TEST (StateChunk, SizeAndNestingLimits)
         PluginProcessor p;
         const auto counter = p.stateLoadCounter.load();
         restore (p, c.block);
-        EXPECT_EQ (plain (p, ParameterIds::driveId), c.accepted ? 5.0f : 0.0f) << c.what;
+        EXPECT_EQ (plainValue (p, ParameterIds::driveId), c.accepted ? 5.0f : 0.0f) << c.what;
         EXPECT_EQ (p.stateLoadCounter.load(), counter + (c.accepted ? 1 : 0)) << c.what;
     }
 
@@ -166,7 +160,7 @@ TEST (StateChunk, MalformedChunksChangeNoParameterButStillReseed)
     foreign.createNewChildElement ("PARAM")->setAttribute ("id", ParameterIds::driveId);
     restore (p, chunkOf (foreign));
 
-    EXPECT_EQ (plain (p, ParameterIds::driveId), 3.0f);
+    EXPECT_EQ (plainValue (p, ParameterIds::driveId), 3.0f);
     EXPECT_EQ (p.stateLoadCounter.load(), counter + 2);
     EXPECT_EQ (p.abSlots.names[0], "INIT");
 }
@@ -185,9 +179,9 @@ TEST (StateChunk, NonFiniteAndMissingValuesGiveDefaults)
     setPlain (target, ParameterIds::driveId, 4.0f);
     setPlain (target, ParameterIds::mixId, 60.0f);
     restore (target, chunkOf (*xml));
-    EXPECT_EQ (plain (target, ParameterIds::driveId), 0.0f);
-    EXPECT_EQ (plain (target, ParameterIds::mixId), 0.0f);
-    EXPECT_EQ (plain (target, ParameterIds::sagId), 50.0f);
+    EXPECT_EQ (plainValue (target, ParameterIds::driveId), 0.0f);
+    EXPECT_EQ (plainValue (target, ParameterIds::mixId), 0.0f);
+    EXPECT_EQ (plainValue (target, ParameterIds::sagId), 50.0f);
 }
 
 TEST (StateChunk, ViewSettingsAreClampedOrReplaced)
