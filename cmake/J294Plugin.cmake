@@ -60,3 +60,15 @@ target_include_directories(j294_plugin_code INTERFACE
     $<TARGET_PROPERTY:J294Tenvora,INCLUDE_DIRECTORIES>)
 target_compile_definitions(j294_plugin_code INTERFACE
     $<TARGET_PROPERTY:J294Tenvora,COMPILE_DEFINITIONS>)
+
+# platform/'s FreeType fallbacks and C-library shims sit in the shared-code archive, but nothing in
+# the module calls them by name, so the linker would drop their objects. Asking for one symbol of
+# each object pulls it in: the fallbacks are exported (default visibility), the shims stay hidden.
+set(J294_PLATFORM_OBJECT_ANCHORS "LINKER:--undefined=FT_Palette_Select" "LINKER:--undefined=velloran_fill_random")
+target_link_options(J294Tenvora_VST3 PRIVATE ${J294_PLATFORM_OBJECT_ANCHORS})
+
+# Sanitizer runtimes are not linked into shared objects: a sanitizer build tests the code through
+# the test executables and leaves the module out.
+if(J294_SANITIZE)
+    set_target_properties(J294Tenvora_VST3 PROPERTIES EXCLUDE_FROM_ALL TRUE)
+endif()

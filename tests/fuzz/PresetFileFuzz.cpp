@@ -18,6 +18,8 @@ int treeDepth (const juce::XmlElement& element)
 }
 } // namespace
 
+extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t size);
+
 extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t size)
 {
     const auto guardDepth = xmlNestingDepth (reinterpret_cast<const char*> (data), (int) juce::jmin (size, (std::size_t) 1 << 30));

@@ -8,6 +8,9 @@
 #include <cstdlib>
 #include <string>
 
+extern "C" int LLVMFuzzerInitialize (int*, char***);
+extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t size);
+
 namespace
 {
 PluginProcessor* processor = nullptr;
