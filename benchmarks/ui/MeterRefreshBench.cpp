@@ -1,10 +1,12 @@
 // Cost of one editor refresh per meter: the state step plus painting the meter into an image at the
 // 1820 x 1010 window scale (two pixels per design unit), driven by a busy stereo programme.
 #include "tools/metershots/BusySignal.h"
+#include "tools/metershots/MeterSizes.h"
 #include "tools/metershots/StandInSkin.h"
 #include "ui/widgets/Goniometer.h"
 #include "ui/widgets/LimitLamps.h"
 #include "ui/widgets/ModulationMeter.h"
+#include "ui/widgets/NeedleGauge.h"
 #include "ui/widgets/SagMeter.h"
 #include "ui/widgets/ToleranceFace.h"
 #include "ui/widgets/VuBridge.h"
@@ -12,12 +14,11 @@
 #include <benchmark/benchmark.h>
 #include <juce_events/juce_events.h>
 
+#include <utility>
 #include <vector>
 
 namespace
 {
-// 1820 / 910 design units.
-constexpr float windowScale = 2.0f;
 constexpr juce::uint32 tickMs = 33;
 
 /** Ten seconds of the busy programme's meter feed, recorded once and replayed in a loop, so that the
@@ -103,11 +104,6 @@ struct Canvas
     }
 };
 
-void setDesignBounds (juce::Component& c, float w, float h)
-{
-    c.setSize (juce::roundToInt (w * windowScale), juce::roundToInt (h * windowScale));
-}
-
 enum Look
 {
     vectorLook = 0,
@@ -126,6 +122,79 @@ const juce::Array<juce::Image>& sq2Frames()
     return frames;
 }
 
+// --- each meter wired to the feed and set up for a look, as the editor would --------------------
+
+void setUpGauge (NeedleGauge& gauge, bool image, const juce::Array<juce::Image>& frames, NeedleCurve curve,
+                 const metershots::MeterSizes& sizes)
+{
+    if (image)
+    {
+        gauge.needleFrames = frames;
+        gauge.needleCurve = std::move (curve);
+    }
+    metershots::place (gauge, sizes, image);
+}
+
+/** Each event read clears it, as the processor's flags do. */
+LimitLamps::Sources lampSources (Feed& feed)
+{
+    LimitLamps::Sources sources;
+    sources.negWarnEvent = [&feed] { return std::exchange (feed.pendingEvents[0], false); };
+    sources.negLimitEvent = [&feed] { return std::exchange (feed.pendingEvents[1], false); };
+    sources.over125Event = [&feed] { return std::exchange (feed.pendingEvents[2], false); };
+    sources.lrLimitEvent = [&feed] { return std::exchange (feed.pendingEvents[3], false); };
+    return sources;
+}
+
+void setUpLamps (LimitLamps& lamps, Feed& feed, bool image)
+{
+    lamps.clock = feed.clock();
+    if (image)
+    {
+        lamps.lampFrames = MeterLook::cutStrip (metershots::lampStrip (66, 65, juce::Colour (0xffe0584a)), 2);
+        lamps.wheelFrames = MeterLook::cutStrip (metershots::wheelStrip(), 16);
+    }
+    metershots::place (lamps, metershots::limitLampsSizes, image);
+}
+
+/** calibration stands in for the calibration parameter; railLevel is the rail mark's fixed level. */
+void setUpVu (VuBridge& vu, Feed& feed, float& calibration, float railLevel, bool image)
+{
+    vu.clock = feed.clock();
+    vu.getInputLevel = [&feed] { return feed.tick().rmsIn; };
+    vu.getOutputLevel = [&feed] { return feed.tick().rmsOut; };
+    vu.getCalibration = [&calibration] { return calibration; };
+    vu.setCalibration = [&calibration] (float c) { calibration = c; };
+    vu.takeInputPeak = [&feed] { return std::exchange (feed.peakIn, 0.0f); };
+    vu.takeOutputPeak = [&feed] { return std::exchange (feed.peakOut, 0.0f); };
+    vu.getRailLevel = [railLevel] { return railLevel; };
+    if (image)
+        vu.loadImages ([] (const char* name) { return metershots::vuStandIn (name); });
+    metershots::place (vu, metershots::vuMeterSizes, image);
+}
+
+/** A scope reading the recorded ring, which always holds the stereo output layout. */
+Goniometer makeScope (Feed& feed)
+{
+    return Goniometer ([&feed] (float* out)
+                       {
+                           std::copy (feed.tick().ring.begin(), feed.tick().ring.end(), out);
+                           return feed.tick().writeIndex;
+                       },
+                       [&feed] (int& count)
+                       {
+                           count = feed.tick().count;
+                           return (int) Goniometer::stereoOutputLayout;
+                       });
+}
+
+void setUpScope (Goniometer& scope, bool image)
+{
+    if (image)
+        scope.correlationFrames = MeterLook::cutStrip (metershots::correlationStrip(), 20);
+    metershots::place (scope, metershots::goniometerSizes, image);
+}
+
 // --- the gauges ---------------------------------------------------------------------------------
 
 void BM_ToleranceFace (benchmark::State& state)
@@ -133,16 +202,8 @@ void BM_ToleranceFace (benchmark::State& state)
     Feed feed;
     float depth = 0.8f;
     auto face = ToleranceFace::makeDepthFace ([&depth] { return depth; });
-    if (state.range (0) == imageLook)
-    {
-        face.needleFrames = sq1Frames();
-        face.needleCurve = ToleranceFace::depthNeedleCurve();
-        setDesignBounds (face, 83.0f, 86.0f);
-    }
-    else
-    {
-        setDesignBounds (face, 96.0f, 68.0f);
-    }
+    setUpGauge (face, state.range (0) == imageLook, sq1Frames(), ToleranceFace::depthNeedleCurve(),
+                metershots::toleranceFaceSizes);
     Canvas canvas;
     for (auto _ : state)
     {
@@ -158,16 +219,8 @@ void BM_SagMeter (benchmark::State& state)
 {
     Feed feed;
     SagMeter plate ([&feed] { return feed.tick().dip; });
-    if (state.range (0) == imageLook)
-    {
-        plate.needleFrames = sq1Frames();
-        plate.needleCurve = SagMeter::plateNeedleCurve();
-        setDesignBounds (plate, 83.0f, 86.0f);
-    }
-    else
-    {
-        setDesignBounds (plate, 146.0f, 118.0f);
-    }
+    setUpGauge (plate, state.range (0) == imageLook, sq1Frames(), SagMeter::plateNeedleCurve(),
+                metershots::sagMeterSizes);
     Canvas canvas;
     for (auto _ : state)
     {
@@ -183,16 +236,8 @@ void BM_ModulationMeter (benchmark::State& state)
     Feed feed;
     ModulationMeter meter ([&feed] { return feed.tick().modulation; });
     meter.clock = feed.clock();
-    if (state.range (0) == imageLook)
-    {
-        meter.needleFrames = sq2Frames();
-        meter.needleCurve = ModulationMeter::modulationNeedleCurve();
-        setDesignBounds (meter, 83.0f, 86.0f);
-    }
-    else
-    {
-        setDesignBounds (meter, 198.0f, 118.0f);
-    }
+    setUpGauge (meter, state.range (0) == imageLook, sq2Frames(), ModulationMeter::modulationNeedleCurve(),
+                metershots::modulationMeterSizes);
     Canvas canvas;
     for (auto _ : state)
     {
@@ -212,23 +257,8 @@ BENCHMARK (BM_ModulationMeter)->Arg (vectorLook)->Arg (imageLook)->Unit (benchma
 void BM_LimitLamps (benchmark::State& state)
 {
     Feed feed;
-    LimitLamps::Sources sources;
-    sources.negWarnEvent = [&feed] { return std::exchange (feed.pendingEvents[0], false); };
-    sources.negLimitEvent = [&feed] { return std::exchange (feed.pendingEvents[1], false); };
-    sources.over125Event = [&feed] { return std::exchange (feed.pendingEvents[2], false); };
-    sources.lrLimitEvent = [&feed] { return std::exchange (feed.pendingEvents[3], false); };
-    LimitLamps lamps (std::move (sources));
-    lamps.clock = feed.clock();
-    if (state.range (0) == imageLook)
-    {
-        lamps.lampFrames = MeterLook::cutStrip (metershots::lampStrip (66, 65, juce::Colour (0xffe0584a)), 2);
-        lamps.wheelFrames = MeterLook::cutStrip (metershots::wheelStrip(), 16);
-        setDesignBounds (lamps, 128.0f, 37.5f);
-    }
-    else
-    {
-        setDesignBounds (lamps, 34.0f, 200.0f);
-    }
+    LimitLamps lamps (lampSources (feed));
+    setUpLamps (lamps, feed, state.range (0) == imageLook);
     Canvas canvas;
     for (auto _ : state)
     {
@@ -245,24 +275,8 @@ void BM_VuBridge (benchmark::State& state)
 {
     Feed feed;
     VuBridge vu;
-    vu.clock = feed.clock();
     float cal = -18.0f;
-    vu.getInputLevel = [&feed] { return feed.tick().rmsIn; };
-    vu.getOutputLevel = [&feed] { return feed.tick().rmsOut; };
-    vu.getCalibration = [&cal] { return cal; };
-    vu.setCalibration = [&cal] (float c) { cal = c; };
-    vu.takeInputPeak = [&feed] { return std::exchange (feed.peakIn, 0.0f); };
-    vu.takeOutputPeak = [&feed] { return std::exchange (feed.peakOut, 0.0f); };
-    vu.getRailLevel = [] { return -6.5f; };
-    if (state.range (0) == imageLook)
-    {
-        vu.loadImages ([] (const char* name) { return metershots::vuStandIn (name); });
-        setDesignBounds (vu, 220.0f, 145.0f);
-    }
-    else
-    {
-        setDesignBounds (vu, 196.0f, 114.0f);
-    }
+    setUpVu (vu, feed, cal, -6.5f, state.range (0) == imageLook);
     Canvas canvas;
     for (auto _ : state)
     {
@@ -278,26 +292,9 @@ BENCHMARK (BM_VuBridge)->Arg (vectorLook)->Arg (imageLook)->Unit (benchmark::kMi
 void BM_Goniometer (benchmark::State& state)
 {
     Feed feed;
-    Goniometer scope ([&feed] (float* out)
-                      {
-                          std::copy (feed.tick().ring.begin(), feed.tick().ring.end(), out);
-                          return feed.tick().writeIndex;
-                      },
-                      [&feed] (int& count)
-                      {
-                          count = feed.tick().count;
-                          return (int) Goniometer::stereoOutputLayout;
-                      });
+    auto scope = makeScope (feed);
     const auto view = (int) state.range (1);
-    if (state.range (0) == imageLook)
-    {
-        scope.correlationFrames = MeterLook::cutStrip (metershots::correlationStrip(), 20);
-        setDesignBounds (scope, 212.5f, 232.5f);
-    }
-    else
-    {
-        setDesignBounds (scope, 200.0f, 200.0f);
-    }
+    setUpScope (scope, state.range (0) == imageLook);
     Canvas canvas;
     for (auto _ : state)
     {
@@ -329,66 +326,21 @@ void BM_AllMeters (benchmark::State& state)
     auto mismatchFace = ToleranceFace::makeMismatchFace ([&mismatch] { return mismatch; });
     SagMeter plate ([&feed] { return feed.tick().dip; });
     ModulationMeter modulation ([&feed] { return feed.tick().modulation; });
-    LimitLamps::Sources sources;
-    sources.negWarnEvent = [&feed] { return std::exchange (feed.pendingEvents[0], false); };
-    sources.negLimitEvent = [&feed] { return std::exchange (feed.pendingEvents[1], false); };
-    sources.over125Event = [&feed] { return std::exchange (feed.pendingEvents[2], false); };
-    sources.lrLimitEvent = [&feed] { return std::exchange (feed.pendingEvents[3], false); };
-    LimitLamps lamps (std::move (sources));
+    LimitLamps lamps (lampSources (feed));
     VuBridge vu;
-    Goniometer scope ([&feed] (float* out)
-                      {
-                          std::copy (feed.tick().ring.begin(), feed.tick().ring.end(), out);
-                          return feed.tick().writeIndex;
-                      },
-                      [&feed] (int& count)
-                      {
-                          count = feed.tick().count;
-                          return (int) Goniometer::stereoOutputLayout;
-                      });
+    auto scope = makeScope (feed);
 
     modulation.clock = feed.clock();
-    lamps.clock = feed.clock();
-    vu.clock = feed.clock();
     lamps.onLampEvent = [&] (int i) { modulation.stampLampText (i, feed.now); };
-    vu.getInputLevel = [&feed] { return feed.tick().rmsIn; };
-    vu.getOutputLevel = [&feed] { return feed.tick().rmsOut; };
-    vu.getCalibration = [&cal] { return cal; };
-    vu.setCalibration = [&cal] (float c) { cal = c; };
-    vu.takeInputPeak = [&feed] { return std::exchange (feed.peakIn, 0.0f); };
-    vu.takeOutputPeak = [&feed] { return std::exchange (feed.peakOut, 0.0f); };
-    vu.getRailLevel = [] { return -1.4f; };
 
-    if (image)
-    {
-        depthFace.needleFrames = sq1Frames();
-        depthFace.needleCurve = ToleranceFace::depthNeedleCurve();
-        plate.needleFrames = sq1Frames();
-        plate.needleCurve = SagMeter::plateNeedleCurve();
-        modulation.needleFrames = sq2Frames();
-        modulation.needleCurve = ModulationMeter::modulationNeedleCurve();
-        mismatchFace.needleFrames = sq2Frames();
-        mismatchFace.needleCurve = ToleranceFace::mismatchNeedleCurve();
-        vu.loadImages ([] (const char* name) { return metershots::vuStandIn (name); });
-        lamps.lampFrames = MeterLook::cutStrip (metershots::lampStrip (66, 65, juce::Colour (0xffe0584a)), 2);
-        lamps.wheelFrames = MeterLook::cutStrip (metershots::wheelStrip(), 16);
-        scope.correlationFrames = MeterLook::cutStrip (metershots::correlationStrip(), 20);
-        for (auto* c : std::initializer_list<juce::Component*> { &depthFace, &mismatchFace, &plate, &modulation })
-            setDesignBounds (*c, 83.0f, 86.0f);
-        setDesignBounds (vu, 220.0f, 145.0f);
-        setDesignBounds (lamps, 128.0f, 37.5f);
-        setDesignBounds (scope, 212.5f, 232.5f);
-    }
-    else
-    {
-        setDesignBounds (depthFace, 96.0f, 68.0f);
-        setDesignBounds (mismatchFace, 96.0f, 68.0f);
-        setDesignBounds (plate, 146.0f, 118.0f);
-        setDesignBounds (modulation, 198.0f, 118.0f);
-        setDesignBounds (lamps, 34.0f, 200.0f);
-        setDesignBounds (vu, 196.0f, 114.0f);
-        setDesignBounds (scope, 200.0f, 200.0f);
-    }
+    setUpGauge (depthFace, image, sq1Frames(), ToleranceFace::depthNeedleCurve(), metershots::toleranceFaceSizes);
+    setUpGauge (mismatchFace, image, sq2Frames(), ToleranceFace::mismatchNeedleCurve(), metershots::toleranceFaceSizes);
+    setUpGauge (plate, image, sq1Frames(), SagMeter::plateNeedleCurve(), metershots::sagMeterSizes);
+    setUpGauge (modulation, image, sq2Frames(), ModulationMeter::modulationNeedleCurve(),
+                metershots::modulationMeterSizes);
+    setUpLamps (lamps, feed, image);
+    setUpVu (vu, feed, cal, -1.4f, image);
+    setUpScope (scope, image);
 
     std::array<Canvas, 7> canvases;
     for (auto _ : state)

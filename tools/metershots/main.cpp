@@ -2,6 +2,7 @@
 // plus the header buttons, as PNG files: metershots [output folder].
 // The image looks use the embedded skin when it is there, else procedurally drawn stand-in strips.
 #include "BusySignal.h"
+#include "MeterSizes.h"
 #include "StandInSkin.h"
 
 #include "processor/ProductConstants.h"
@@ -21,8 +22,6 @@
 
 namespace
 {
-// Rendered at the 1820 x 1010 window: two pixels per design unit.
-constexpr float windowScale = 2.0f;
 const juce::Colour panelColour { 0xff3a342c }; // stands in for the editor's background picture
 
 bool skinEmbedded = false;
@@ -36,11 +35,6 @@ juce::Array<juce::Image> framesOf (const char* resourceName, int frameCount, con
     else
         image = standIn();
     return MeterLook::cutStrip (image, frameCount);
-}
-
-void place (juce::Component& c, float w, float h)
-{
-    c.setSize (juce::roundToInt (w * windowScale), juce::roundToInt (h * windowScale));
 }
 
 /** All meters with the editor's per-tick duties, fed by the busy programme. */
@@ -104,25 +98,16 @@ struct Rig
             lamps.lampFrames = framesOf ("J294_led_RED_png", 2, [] { return metershots::lampStrip (66, 65, juce::Colour (0xffe0584a)); });
             lamps.wheelFrames = framesOf ("J294_wheel_png", 16, [] { return metershots::wheelStrip(); });
             scope.correlationFrames = framesOf ("J294_meter_corellation_png", 20, [] { return metershots::correlationStrip(); });
+        }
 
-            for (auto* face : { &depthFace, &mismatchFace })
-                place (*face, 83.0f, 86.0f);
-            place (modulation, 83.0f, 86.0f);
-            place (plate, 83.0f, 86.0f);
-            place (vu, 220.0f, 145.0f);
-            place (lamps, 128.0f, 37.5f);
-            place (scope, 212.5f, 232.5f);
-        }
-        else
-        {
-            place (depthFace, 96.0f, 68.0f);
-            place (mismatchFace, 96.0f, 68.0f);
-            place (plate, 146.0f, 118.0f);
-            place (modulation, 198.0f, 118.0f);
-            place (lamps, 34.0f, 200.0f);
-            place (vu, 196.0f, 114.0f);
-            place (scope, 200.0f, 200.0f);
-        }
+        using namespace metershots;
+        place (depthFace, toleranceFaceSizes, imageLook);
+        place (mismatchFace, toleranceFaceSizes, imageLook);
+        place (plate, sagMeterSizes, imageLook);
+        place (modulation, modulationMeterSizes, imageLook);
+        place (lamps, limitLampsSizes, imageLook);
+        place (vu, vuMeterSizes, imageLook);
+        place (scope, goniometerSizes, imageLook);
     }
 
     int ringLayout() const

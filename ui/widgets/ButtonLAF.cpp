@@ -1,6 +1,7 @@
 // Toggle look: the POWER picture's two halves, or a rounded box with a lamp and the button text.
 #include "ui/widgets/ButtonLAF.h"
 
+#include "ui/widgets/MeterLook.h"
 #include "ui/widgets/SkinImages.h"
 
 namespace LAFs
@@ -14,16 +15,9 @@ void ButtonLAF::loadButtonImages()
 {
     frames.clear();
 
+    // The picture holds the on state above the off state.
     if (buttonId == 1)
-    {
-        const auto picture = loadSkinImage ("J294_button_POWER.png");
-        if (picture.isValid() && picture.getHeight() % 2 == 0)
-        {
-            const auto half = picture.getHeight() / 2;
-            frames.add (picture.getClippedImage ({ 0, 0, picture.getWidth(), half }));
-            frames.add (picture.getClippedImage ({ 0, half, picture.getWidth(), half }));
-        }
-    }
+        frames = MeterLook::cutStrip (loadSkinImage ("J294_button_POWER.png"), 2);
 
     setColour (juce::TextButton::buttonColourId, juce::Colour (0xff23201c));
     setColour (juce::TextButton::buttonOnColourId, juce::Colour (0xffc79a3b));

@@ -265,14 +265,19 @@ void splatSquare (float* coverage, int width, int height, juce::Point<float> cen
 }
 } // namespace
 
+juce::Rectangle<int> Goniometer::layerBounds (float k) const
+{
+    const auto designWidth = usesImageLook() ? imageDesignWidth : vectorDesignWidth;
+    const auto designHeight = designWidth * (float) getHeight() / (float) juce::jmax (getWidth(), 1);
+    return { juce::jmax (4, juce::roundToInt (designWidth * k)), juce::jmax (4, juce::roundToInt (designHeight * k)) };
+}
+
 void Goniometer::paintDots (juce::Graphics& g, juce::Point<float> centre, float radius, float scale, bool rotate)
 {
     // The layer has the component's physical pixel size, like the line view's trace image.
-    const auto designWidth = usesImageLook() ? imageDesignWidth : vectorDesignWidth;
-    const auto designHeight = designWidth * (float) getHeight() / (float) juce::jmax (getWidth(), 1);
     const auto k = g.getInternalContext().getPhysicalPixelScaleFactor();
-    const auto width = juce::jmax (4, juce::roundToInt (designWidth * k));
-    const auto height = juce::jmax (4, juce::roundToInt (designHeight * k));
+    const auto layer = layerBounds (k);
+    const auto width = layer.getWidth(), height = layer.getHeight();
     if (! dotImage.isValid() || dotImage.getWidth() != width || dotImage.getHeight() != height)
     {
         dotImage = juce::Image (juce::Image::ARGB, width, height, true);
@@ -376,13 +381,11 @@ void Goniometer::buildCurves()
 void Goniometer::renderScopeTrace (juce::Graphics& g, juce::Colour colour, juce::Point<float> centre, float radius,
                                    float scale)
 {
-    const auto designWidth = usesImageLook() ? imageDesignWidth : vectorDesignWidth;
-    const auto designHeight = designWidth * (float) getHeight() / (float) juce::jmax (getWidth(), 1);
     const auto k = g.getInternalContext().getPhysicalPixelScaleFactor();
 
     // 1. The trace image has the component's physical pixel size.
-    const auto width = juce::jmax (4, juce::roundToInt (designWidth * k));
-    const auto height = juce::jmax (4, juce::roundToInt (designHeight * k));
+    const auto layer = layerBounds (k);
+    const auto width = layer.getWidth(), height = layer.getHeight();
     if (! traceImage.isValid() || traceImage.getWidth() != width || traceImage.getHeight() != height)
     {
         traceImage = juce::Image (juce::Image::ARGB, width, height, true);

@@ -104,6 +104,8 @@ private:
     void releaseLineBuffers();
     void buildCurves();
     void paintFace (juce::Graphics& g, juce::Point<float> centre, float faceRadius, float radius) const;
+    /** The dot layer's and the trace image's size: the design space at k pixels per unit, at least 4 x 4. */
+    juce::Rectangle<int> layerBounds (float k) const;
     void paintDots (juce::Graphics& g, juce::Point<float> centre, float radius, float scale, bool rotate);
     void paintCorrelation (juce::Graphics& g, bool image) const;
     juce::Rectangle<int> depositTrace (float pixelRadius, juce::Point<float> pixelCentre);

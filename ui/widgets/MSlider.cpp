@@ -7,21 +7,10 @@ void MSlider::mouseDown (const juce::MouseEvent& e)
 {
     pressReachesSlider = false;
 
-    if (e.mods.isRightButtonDown())
-    {
-        // Swallowed or not, a right press never reaches the slider: the toolkit would start a drag and
-        // a host gesture whose release (dropped below) would never come.
-        if (rightClickHook)
-            rightClickHook (e);
+    // Swallowed or not, a right press never reaches the slider: the toolkit would start a drag and
+    // a host gesture whose release (dropped below) would never come.
+    if (! offerPress (e))
         return;
-    }
-
-    if (leftClickHook && leftClickHook (e))
-    {
-        if (afterLeftClickHook)
-            afterLeftClickHook (e);
-        return;
-    }
 
     pressReachesSlider = true;
     juce::Slider::mouseDown (e);
@@ -60,10 +49,8 @@ bool MSlider::hitTest (int x, int y)
         return true;
 
     const auto w = getWidth(), h = getHeight();
-    const auto r = static_cast<double> (juce::jmin (w / 2, h / 2)) * hitRadius;
-    const auto dx = x - w * 0.5 * hitCentre.x;
-    const auto dy = y - h * 0.5 * hitCentre.y;
-    if (dx * dx + dy * dy <= r * r)
+    // The knob's half-extent is taken in whole pixels.
+    if (withinHitCircle (x, y, w, h, static_cast<double> (juce::jmin (w / 2, h / 2))))
         return true;
 
     const auto label = juce::Rectangle<float> (labelArea.getX() * static_cast<float> (w),

@@ -1,36 +1,19 @@
 // A rotary slider with mouse hooks that can take presses away from it and a knob-shaped hit area.
 #pragma once
 
-#include <juce_gui_basics/juce_gui_basics.h>
-
-#include <functional>
+#include "ui/widgets/MouseHooks.h"
 
 /** The mouse hooks let an owner (the editor's MIDI learn) see presses before the slider does. A press
     that a hook swallows is swallowed whole: its drag, release and double-click never reach the slider.
     A right press that no hook swallows does not reach the slider either, so a right click can neither
     move the knob nor leave a host gesture open. */
-class MSlider : public juce::Slider
+class MSlider : public juce::Slider, public MouseHooks, public HitCircle
 {
 public:
-    using MouseHook = std::function<bool (const juce::MouseEvent&)>;
-
     explicit MSlider (const juce::String& name = {});
     ~MSlider() override = default;
 
-    /** Offered every left-button press and release; true swallows the event. */
-    MouseHook leftClickHook;
-    /** Runs after leftClickHook swallowed a press, once per press. */
-    std::function<void (const juce::MouseEvent&)> afterLeftClickHook;
-    /** Offered every right-button press; true swallows it. */
-    MouseHook rightClickHook;
-
-    /** Hit circle centre as factors of half the width and half the height (style 2). */
-    juce::Point<float> hitCentre { 1.0f, 1.0f };
-    /** Hit circle radius as a factor of the smaller half-extent (style 2). */
-    float hitRadius = 1.0f;
-    /** 0: the whole bounds hit; 2: the circle plus the value label's rectangle. */
-    int hitStyle = 0;
-    /** The value label's rectangle as fractions of the knob's width and height. */
+    /** With hitStyle 2 the value label's rectangle hits too; fractions of the knob's width and height. */
     juce::Rectangle<float> labelArea { 0.2f, 0.85f, 0.6f, 0.15f };
     /** Interval to impose on the range when snapping, or -1 for none. */
     float fixedInterval = -1.0f;

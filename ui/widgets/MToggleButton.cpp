@@ -7,20 +7,9 @@ void MToggleButton::mouseDown (const juce::MouseEvent& e)
 {
     pressReachesButton = false;
 
-    if (e.mods.isRightButtonDown())
-    {
-        // The right release is dropped, so letting the press through would leave the switch held down.
-        if (rightClickHook)
-            rightClickHook (e);
+    // The right release is dropped, so letting a right press through would leave the switch held down.
+    if (! offerPress (e))
         return;
-    }
-
-    if (leftClickHook && leftClickHook (e))
-    {
-        if (afterLeftClickHook)
-            afterLeftClickHook (e);
-        return;
-    }
 
     pressReachesButton = true;
     juce::ToggleButton::mouseDown (e);
@@ -53,13 +42,9 @@ bool MToggleButton::hitTest (int x, int y)
 {
     const auto w = getWidth(), h = getHeight();
 
+    // The switch has no label: style 2 is the circle alone, its half-extent not rounded.
     if (hitStyle == 2)
-    {
-        const auto r = juce::jmin (w * 0.5, h * 0.5) * hitRadius;
-        const auto dx = x - w * 0.5 * hitCentre.x;
-        const auto dy = y - h * 0.5 * hitCentre.y;
-        return dx * dx + dy * dy <= r * r;
-    }
+        return withinHitCircle (x, y, w, h, juce::jmin (w * 0.5, h * 0.5));
 
     return x >= 0 && y >= 0 && x < w && y < h;
 }

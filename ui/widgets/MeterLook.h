@@ -1,5 +1,6 @@
-// Shared pieces of the meters' two looks: needle curves, strip cutting, frame drawing, scale geometry
-// and the injectable millisecond clock that holds, blinks, lamp times and fades read.
+// Shared pieces of the meters' two looks: needle curves, strip cutting (the knob and switch looks cut
+// their strips with it too), frame drawing, scale geometry and the injectable millisecond clock that
+// holds, blinks, lamp times and fades read.
 #pragma once
 
 #include <juce_gui_basics/juce_gui_basics.h>

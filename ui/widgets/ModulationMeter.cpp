@@ -3,8 +3,6 @@
 
 #include "processor/ProductConstants.h"
 
-#include <cmath>
-
 namespace
 {
 constexpr float designWidth = 198.0f;
@@ -13,7 +11,8 @@ const juce::Point<float> pivot { 99.0f, 102.0f };
 constexpr float scaleTop = 1.25f;
 constexpr float riseRate = 0.7f;
 constexpr float fallRate = 0.6f;
-constexpr float redrawThreshold = 1.0e-4f;
+// The needle curve is written in percent; displayValue is a fraction.
+constexpr float percentPerFraction = 100.0f;
 // A stamp lies 1000 ms ahead when set; the text fades over the 600 ms after it.
 constexpr juce::uint32 stampLeadMs = 1000;
 constexpr int fadeMs = 600;
@@ -32,10 +31,8 @@ int sinceStamp (juce::uint32 now, juce::uint32 stamp)
 } // namespace
 
 ModulationMeter::ModulationMeter (std::function<float()> getModulationPeak)
-    : getModulation (std::move (getModulationPeak))
+    : NeedleGauge (0.0f, percentPerFraction), getModulation (std::move (getModulationPeak))
 {
-    setInterceptsMouseClicks (false, false);
-    setWantsKeyboardFocus (false);
 }
 
 NeedleCurve ModulationMeter::modulationNeedleCurve()
@@ -46,15 +43,7 @@ NeedleCurve ModulationMeter::modulationNeedleCurve()
 bool ModulationMeter::followModulation()
 {
     const auto target = getModulation ? getModulation() : 0.0f;
-    const auto before = displayValue;
-    const auto frameBefore = currentNeedleFrame();
-    displayValue += (target - displayValue) * (target > displayValue ? riseRate : fallRate);
-
-    const auto moved = usesImageLook() ? currentNeedleFrame() != frameBefore
-                                       : std::abs (displayValue - before) > redrawThreshold;
-    if (moved)
-        repaint();
-    return moved;
+    return followToward (target, target > displayValue ? riseRate : fallRate);
 }
 
 void ModulationMeter::stampLampText (int index, juce::uint32 now)
@@ -83,29 +72,6 @@ bool ModulationMeter::tickLampTexts (juce::uint32 now)
     if (changed)
         repaint();
     return changed;
-}
-
-bool ModulationMeter::usesImageLook() const noexcept
-{
-    return ! needleFrames.isEmpty() && needleCurve.has_value();
-}
-
-int ModulationMeter::currentNeedleFrame() const
-{
-    return needleCurve ? MeterLook::needleFrame (*needleCurve, 100.0f * displayValue, needleFrames.size()) : 0;
-}
-
-void ModulationMeter::paint (juce::Graphics& g)
-{
-    if (getWidth() <= 0 || getHeight() <= 0)
-        return;
-
-    if (usesImageLook())
-    {
-        MeterLook::drawFrame (g, needleFrames.getReference (currentNeedleFrame()), getLocalBounds().toFloat());
-        return;
-    }
-    paintVector (g);
 }
 
 void ModulationMeter::paintVector (juce::Graphics& g)

@@ -1,15 +1,14 @@
 // The "MOD. %" meter: the modulation peak from 0 to 125 %, with four fading limit texts.
 #pragma once
 
-#include "ui/widgets/MeterLook.h"
+#include "ui/widgets/NeedleGauge.h"
 
 #include <array>
-#include <optional>
 
 /** Draws only: the editor moves displayValue on its refresh tick (followModulation), stamps the limit
     texts when the limit lamps see an event (stampLampText) and lets them expire (tickLampTexts).
     Takes no clicks and no focus. */
-class ModulationMeter : public juce::Component
+class ModulationMeter : public NeedleGauge
 {
 public:
     /** Order of lampStamps and of the limit texts. */
@@ -39,22 +38,14 @@ public:
         stamp was cleared or a text is fading (the image look draws no texts). */
     bool tickLampTexts (juce::uint32 now);
 
-    bool usesImageLook() const noexcept;
-    int currentNeedleFrame() const;
-
-    void paint (juce::Graphics& g) override;
-
     std::function<float()> getModulation;
-    float displayValue = 0.0f;
     /** Millisecond stamps of NEG. WARN, NEG. LIMIT, 125% MOD, L-R LIMIT; 0 = off. */
     std::array<juce::uint32, lampTextCount> lampStamps {};
-    juce::Array<juce::Image> needleFrames;
-    std::optional<NeedleCurve> needleCurve;
     /** What the painting takes as the current time for the fades. */
     MeterClock clock = MeterLook::systemClock();
 
 private:
-    void paintVector (juce::Graphics& g);
+    void paintVector (juce::Graphics& g) override;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ModulationMeter)
 };

@@ -3,8 +3,6 @@
 
 #include "processor/ProductConstants.h"
 
-#include <cmath>
-
 namespace
 {
 constexpr float designWidth = 146.0f;
@@ -14,7 +12,11 @@ constexpr float fullSupplyKv = 12.0f;
 constexpr float scaleBottomKv = 11.2f;
 constexpr float scaleSpanKv = 0.8f;
 constexpr float followRate = 0.3f;
-constexpr float redrawThreshold = 1.0e-4f;
+
+float supplyKv (const std::function<float()>& getDip)
+{
+    return getDip ? (1.0f - getDip()) * fullSupplyKv : fullSupplyKv;
+}
 
 float kvAngle (float kv)
 {
@@ -23,11 +25,8 @@ float kvAngle (float kv)
 } // namespace
 
 SagMeter::SagMeter (std::function<float()> getDip)
-    : getSupplyDip (std::move (getDip)),
-      displayValue (getSupplyDip ? (1.0f - getSupplyDip()) * fullSupplyKv : fullSupplyKv)
+    : NeedleGauge (supplyKv (getDip)), getSupplyDip (std::move (getDip))
 {
-    setInterceptsMouseClicks (false, false);
-    setWantsKeyboardFocus (false);
 }
 
 NeedleCurve SagMeter::plateNeedleCurve()
@@ -37,39 +36,7 @@ NeedleCurve SagMeter::plateNeedleCurve()
 
 bool SagMeter::followSupply()
 {
-    const auto target = getSupplyDip ? (1.0f - getSupplyDip()) * fullSupplyKv : fullSupplyKv;
-    const auto before = displayValue;
-    const auto frameBefore = currentNeedleFrame();
-    displayValue += (target - displayValue) * followRate;
-
-    const auto moved = usesImageLook() ? currentNeedleFrame() != frameBefore
-                                       : std::abs (displayValue - before) > redrawThreshold;
-    if (moved)
-        repaint();
-    return moved;
-}
-
-bool SagMeter::usesImageLook() const noexcept
-{
-    return ! needleFrames.isEmpty() && needleCurve.has_value();
-}
-
-int SagMeter::currentNeedleFrame() const
-{
-    return needleCurve ? MeterLook::needleFrame (*needleCurve, displayValue, needleFrames.size()) : 0;
-}
-
-void SagMeter::paint (juce::Graphics& g)
-{
-    if (getWidth() <= 0 || getHeight() <= 0)
-        return;
-
-    if (usesImageLook())
-    {
-        MeterLook::drawFrame (g, needleFrames.getReference (currentNeedleFrame()), getLocalBounds().toFloat());
-        return;
-    }
-    paintVector (g);
+    return followToward (supplyKv (getSupplyDip), followRate);
 }
 
 void SagMeter::paintVector (juce::Graphics& g)

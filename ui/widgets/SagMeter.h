@@ -1,13 +1,11 @@
 // The "PLATE kV" gauge: the modelled supply voltage from 11.2 to 12.0 kV, dipping with the sag.
 #pragma once
 
-#include "ui/widgets/MeterLook.h"
-
-#include <optional>
+#include "ui/widgets/NeedleGauge.h"
 
 /** Draws only: the editor moves displayValue (kV) on its refresh tick (followSupply) and, with the
     skin in use, gives it the needle frames and curve. Takes no clicks and no focus. */
-class SagMeter : public juce::Component
+class SagMeter : public NeedleGauge
 {
 public:
     /** getDip returns the supply dip, 0 = full supply (12 kV). */
@@ -20,18 +18,10 @@ public:
         getter); repaints only when what is drawn moved. Returns whether it repainted. */
     bool followSupply();
 
-    bool usesImageLook() const noexcept;
-    int currentNeedleFrame() const;
-
-    void paint (juce::Graphics& g) override;
-
     std::function<float()> getSupplyDip;
-    float displayValue;
-    juce::Array<juce::Image> needleFrames;
-    std::optional<NeedleCurve> needleCurve;
 
 private:
-    void paintVector (juce::Graphics& g);
+    void paintVector (juce::Graphics& g) override;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SagMeter)
 };

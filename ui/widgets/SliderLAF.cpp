@@ -1,6 +1,7 @@
 // Knob look: filmstrip frames by knob id, with a vector knob when the strip is missing or malformed.
 #include "ui/widgets/SliderLAF.h"
 
+#include "ui/widgets/MeterLook.h"
 #include "ui/widgets/SkinImages.h"
 
 #include <cmath>
@@ -72,13 +73,7 @@ void SliderLAF::loadKnobFilmstrip()
 
     if (const auto fileName = filmstripFileName (knobId); fileName.isNotEmpty())
     {
-        const auto strip = loadSkinImage (fileName);
-        if (strip.isValid() && strip.getHeight() % framesPerStrip == 0)
-        {
-            const auto frameHeight = strip.getHeight() / framesPerStrip;
-            for (int i = 0; i < framesPerStrip; ++i)
-                frames.add (strip.getClippedImage ({ 0, i * frameHeight, strip.getWidth(), frameHeight }));
-        }
+        frames = MeterLook::cutStrip (loadSkinImage (fileName), framesPerStrip);
     }
 
     setColour (juce::Slider::rotarySliderOutlineColourId, juce::Colour (0xff2b2822));

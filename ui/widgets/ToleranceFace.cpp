@@ -14,8 +14,6 @@ constexpr float zoneRadius = 34.0f;
 constexpr float needleRadius = 31.0f;
 // How far the needle follows its value per 33 ms tick.
 constexpr float followRate = 0.4f;
-// Smaller moves than this are invisible at any window size.
-constexpr float redrawThreshold = 1.0e-4f;
 } // namespace
 
 ToleranceFace::ToleranceFace (std::function<float()> getter, std::vector<Zone> zonesToUse,
@@ -23,18 +21,16 @@ ToleranceFace::ToleranceFace (std::function<float()> getter, std::vector<Zone> z
                               std::function<juce::String (float)> formatter,
                               const juce::String& labelText, float minToUse, float maxToUse,
                               float sweetSpotToUse)
-    : getValue (std::move (getter)),
+    : NeedleGauge (getter ? getter() : minToUse),
+      getValue (std::move (getter)),
       minValue (minToUse),
       maxValue (maxToUse),
       zones (std::move (zonesToUse)),
       marks (std::move (marksToUse)),
       sweetSpot (sweetSpotToUse),
       formatMark (std::move (formatter)),
-      label (labelText),
-      displayValue (getValue ? getValue() : minToUse)
+      label (labelText)
 {
-    setInterceptsMouseClicks (false, false);
-    setWantsKeyboardFocus (false);
 }
 
 ToleranceFace ToleranceFace::makeDepthFace (std::function<float()> getDepth)
@@ -74,45 +70,13 @@ NeedleCurve ToleranceFace::mismatchNeedleCurve()
 
 bool ToleranceFace::followValue()
 {
-    const auto target = getValue ? getValue() : minValue;
-    const auto before = displayValue;
-    const auto frameBefore = currentNeedleFrame();
-    displayValue += (target - displayValue) * followRate;
-
-    const auto moved = usesImageLook() ? currentNeedleFrame() != frameBefore
-                                       : std::abs (displayValue - before) > redrawThreshold;
-    if (moved)
-        repaint();
-    return moved;
-}
-
-bool ToleranceFace::usesImageLook() const noexcept
-{
-    return ! needleFrames.isEmpty() && needleCurve.has_value();
-}
-
-int ToleranceFace::currentNeedleFrame() const
-{
-    return needleCurve ? MeterLook::needleFrame (*needleCurve, displayValue, needleFrames.size()) : 0;
+    return followToward (getValue ? getValue() : minValue, followRate);
 }
 
 float ToleranceFace::angleFor (float value) const
 {
     const auto span = maxValue - minValue;
     return MeterLook::scaleAngle (span != 0.0f ? (value - minValue) / span : 0.0f);
-}
-
-void ToleranceFace::paint (juce::Graphics& g)
-{
-    if (getWidth() <= 0 || getHeight() <= 0)
-        return;
-
-    if (usesImageLook())
-    {
-        MeterLook::drawFrame (g, needleFrames.getReference (currentNeedleFrame()), getLocalBounds().toFloat());
-        return;
-    }
-    paintVector (g);
 }
 
 void ToleranceFace::paintVector (juce::Graphics& g)

@@ -1,14 +1,13 @@
 // A small needle gauge that shows where a control is set on a scale of green, amber and red zones.
 #pragma once
 
-#include "ui/widgets/MeterLook.h"
+#include "ui/widgets/NeedleGauge.h"
 
-#include <optional>
 #include <vector>
 
 /** Draws only: the editor hands it a getter, moves displayValue on its refresh tick (followValue) and,
     with the skin in use, gives it the needle frames and curve. Takes no clicks and no focus. */
-class ToleranceFace : public juce::Component
+class ToleranceFace : public NeedleGauge
 {
 public:
     struct Zone
@@ -35,12 +34,6 @@ public:
         vector look, to another frame in the image look. Returns whether it repainted. */
     bool followValue();
 
-    bool usesImageLook() const noexcept;
-    /** The strip frame that the image look draws for displayValue. */
-    int currentNeedleFrame() const;
-
-    void paint (juce::Graphics& g) override;
-
     std::function<float()> getValue;
     float minValue;
     float maxValue;
@@ -49,13 +42,10 @@ public:
     float sweetSpot;
     std::function<juce::String (float)> formatMark;
     juce::String label;
-    float displayValue;
-    juce::Array<juce::Image> needleFrames;
-    std::optional<NeedleCurve> needleCurve;
 
 private:
     float angleFor (float value) const;
-    void paintVector (juce::Graphics& g);
+    void paintVector (juce::Graphics& g) override;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ToleranceFace)
 };

@@ -66,23 +66,29 @@ TEST (SliderLAF, OnlyAStripThatDividesIntoItsFramesIsUsed)
 
 namespace
 {
-/** Paints a 40 x 40 knob using a numbered strip and returns the red value (frame index) at its centre. */
-int drawnFrame (LAFs::SliderLAF& look, double position, bool enabled = true)
+/** A square knob in the look at a position of 0..1, painted into an image of its size. */
+juce::Image paintedKnob (LAFs::SliderLAF& look, double position, bool enabled = true, int size = 40)
 {
     juce::Slider knob (juce::Slider::RotaryHorizontalVerticalDrag, juce::Slider::NoTextBox);
     knob.setRange (0.0, 1.0);
     knob.setValue (position, juce::dontSendNotification);
     knob.setEnabled (enabled);
     knob.setLookAndFeel (&look);
-    knob.setSize (40, 40);
+    knob.setSize (size, size);
 
-    juce::Image image (juce::Image::ARGB, 40, 40, true);
+    juce::Image image (juce::Image::ARGB, size, size, true);
     {
         juce::Graphics g (image);
         knob.paintEntireComponent (g, true);
     }
     knob.setLookAndFeel (nullptr);
-    return image.getPixelAt (20, 20).getRed();
+    return image;
+}
+
+/** With a numbered strip: the red value (frame index) at the centre of a 40 x 40 knob. */
+int drawnFrame (LAFs::SliderLAF& look, double position, bool enabled = true)
+{
+    return paintedKnob (look, position, enabled).getPixelAt (20, 20).getRed();
 }
 } // namespace
 
@@ -104,16 +110,7 @@ TEST (SliderLAF, KeepsTheFrameAspectInASquareCell)
     // frame is fitted into the cell's height and centred (20 wide).
     ScopedSkin skin ({ { "J294_knob_big1.png", widgettest::numberedStrip (10, 20, 141) } });
     LAFs::SliderLAF look (5);
-
-    juce::Slider knob (juce::Slider::RotaryHorizontalVerticalDrag, juce::Slider::NoTextBox);
-    knob.setLookAndFeel (&look);
-    knob.setSize (40, 40);
-    juce::Image image (juce::Image::ARGB, 40, 40, true);
-    {
-        juce::Graphics g (image);
-        knob.paintEntireComponent (g, true);
-    }
-    knob.setLookAndFeel (nullptr);
+    const auto image = paintedKnob (look, 0.0);
 
     EXPECT_EQ (image.getPixelAt (20, 20).getAlpha(), 255);
     EXPECT_EQ (image.getPixelAt (5, 20).getAlpha(), 0);
@@ -124,17 +121,7 @@ TEST (SliderLAF, DisabledKnobIsDrawnFaded)
 {
     ScopedSkin skin ({ { "J294_knob_big1.png", widgettest::flatImage (20, 20 * 141, juce::Colours::white) } });
     LAFs::SliderLAF look (5);
-
-    juce::Slider knob (juce::Slider::RotaryHorizontalVerticalDrag, juce::Slider::NoTextBox);
-    knob.setLookAndFeel (&look);
-    knob.setSize (20, 20);
-    knob.setEnabled (false);
-    juce::Image image (juce::Image::ARGB, 20, 20, true);
-    {
-        juce::Graphics g (image);
-        knob.paintEntireComponent (g, true);
-    }
-    knob.setLookAndFeel (nullptr);
+    const auto image = paintedKnob (look, 0.0, false, 20);
     EXPECT_NEAR (image.getPixelAt (10, 10).getAlpha(), 0.6 * 255, 2.0);
 }
 
