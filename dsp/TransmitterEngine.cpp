@@ -54,6 +54,56 @@ inline double advance (double& phase, double increment) noexcept
         phase -= twoPi;
     return current;
 }
+
+// The rate changes run both channels through one loop, so each coefficient is loaded once for two delay
+// lines. They are built twice, for 256-bit vectors where the CPU has AVX2 and for plain x86-64 (each with
+// the filter code inlined into it, so the dot products use the wider vectors), and the
+// loader picks one at start-up. FMA is left out on purpose: both builds then round every product and sum
+// alike, so the output does not depend on the machine.
+__attribute__ ((target_clones ("avx2", "default"), flatten))
+void upsampleStereo (PolyphaseInterpolator (&first)[2], PolyphaseInterpolator (&second)[2], int factor,
+                     const double* in0, const double* in1, double* up0, double* up1, int numSamples) noexcept
+{
+    for (int i = 0; i < numSamples; ++i)
+    {
+        double u0[2], u1[2]; // the two phases, indexed by channel
+        PolyphaseInterpolator::processPair (first[0], first[1], in0[i], in1[i], u0[0], u1[0], u0[1], u1[1]);
+        if (factor == 2)
+        {
+            up0[2 * i] = u0[0];
+            up0[2 * i + 1] = u1[0];
+            up1[2 * i] = u0[1];
+            up1[2 * i + 1] = u1[1];
+        }
+        else
+        {
+            PolyphaseInterpolator::processPair (second[0], second[1], u0[0], u0[1], up0[4 * i], up0[4 * i + 1],
+                                                up1[4 * i], up1[4 * i + 1]);
+            PolyphaseInterpolator::processPair (second[0], second[1], u1[0], u1[1], up0[4 * i + 2], up0[4 * i + 3],
+                                                up1[4 * i + 2], up1[4 * i + 3]);
+        }
+    }
+}
+
+__attribute__ ((target_clones ("avx2", "default"), flatten))
+void downsampleStereo (PolyphaseDecimator (&last)[2], PolyphaseDecimator (&first)[2], int factor, const double* down0,
+                       const double* down1, double* out0, double* out1, int oversampled) noexcept
+{
+    int written = 0;
+    for (int j = 0; j < oversampled; ++j)
+    {
+        double value0 = down0[j], value1 = down1[j];
+        if (factor == 4 && ! PolyphaseDecimator::processPair (first[0], first[1], value0, value1, value0, value1))
+            continue;
+        double result0, result1;
+        if (PolyphaseDecimator::processPair (last[0], last[1], value0, value1, result0, result1))
+        {
+            out0[written] = result0;
+            out1[written] = result1;
+            ++written;
+        }
+    }
+}
 } // namespace
 
 TransmitterEngine::RateBand TransmitterEngine::rateBandFor (double sampleRate) noexcept
@@ -200,49 +250,14 @@ void TransmitterEngine::process (const double* in0, const double* in1, double* o
         numSamples = static_cast<int> (oversampledLeft.size()) / factor;
     const int oversampled = factor * numSamples;
 
-    for (int c = 0; c < 2; ++c)
-    {
-        const double* in = c == 0 ? in0 : in1;
-        double* up = c == 0 ? oversampledLeft.data() : oversampledRight.data();
-        auto& first = upsampler2x[c];
-        auto& second = upsampler4x[c];
-        for (int i = 0; i < numSamples; ++i)
-        {
-            double u0, u1;
-            first.process (in[i], u0, u1);
-            if (factor == 2)
-            {
-                up[2 * i] = u0;
-                up[2 * i + 1] = u1;
-            }
-            else
-            {
-                second.process (u0, up[4 * i], up[4 * i + 1]);
-                second.process (u1, up[4 * i + 2], up[4 * i + 3]);
-            }
-        }
-    }
+    upsampleStereo (upsampler2x, upsampler4x, factor, in0, in1, oversampledLeft.data(), oversampledRight.data(),
+                    numSamples);
 
     encodeStageDecode (oversampledLeft.data(), oversampledRight.data(), oversampledLeft.data(), oversampledRight.data(),
                        oversampled);
 
-    for (int c = 0; c < 2; ++c)
-    {
-        const double* down = c == 0 ? oversampledLeft.data() : oversampledRight.data();
-        double* out = c == 0 ? out0 : out1;
-        auto& last = downsampler2x[c];
-        auto& first = downsampler4x[c];
-        int written = 0;
-        for (int j = 0; j < oversampled; ++j)
-        {
-            double value = down[j];
-            if (factor == 4 && ! first.process (value, value))
-                continue;
-            double result;
-            if (last.process (value, result))
-                out[written++] = result;
-        }
-    }
+    downsampleStereo (downsampler2x, downsampler4x, factor, oversampledLeft.data(), oversampledRight.data(), out0, out1,
+                      oversampled);
 }
 
 void TransmitterEngine::encodeStageDecode (const double* in0, const double* in1, double* out0, double* out1,
