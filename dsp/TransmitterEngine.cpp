@@ -55,6 +55,47 @@ inline double advance (double& phase, double increment) noexcept
     return current;
 }
 
+// The encoder and decoder passes below hold no state from sample to sample, so the compiler runs them on
+// several samples at once; like the rate changes they are built for AVX2 and for plain x86-64 alike,
+// with the same rounding in both.
+
+/** Scales each carrier vector (I, Q) to its amplitude, keeping its phase. */
+__attribute__ ((target_clones ("avx2", "default")))
+void scaleToCarrier (double* __restrict turnedI, double* __restrict turnedQ, const double* __restrict carriers,
+                     int n) noexcept
+{
+    for (int i = 0; i < n; ++i)
+    {
+        const double iValue = turnedI[i], qValue = turnedQ[i];
+        const double scale = carriers[i] / std::sqrt (iValue * iValue + qValue * qValue);
+        turnedI[i] = iValue * scale;
+        turnedQ[i] = qValue * scale;
+    }
+}
+
+/** The decoder: the envelope gives the sum, the phase the difference (less the pilot); depth and drive
+    are undone. The reciprocals are taken per sample, which costs little once several samples share
+    one division. */
+__attribute__ ((target_clones ("avx2", "default")))
+void decode (const double* __restrict inPhase, const double* __restrict quadrature, const double* __restrict depths,
+             const double* __restrict gains, const double* __restrict pilots, double* out0, double* out1, int n) noexcept
+{
+    for (int i = 0; i < n; ++i)
+    {
+        const double inverseDepth = 1.0 / depths[i];
+        const double inverseGain = 1.0 / gains[i];
+        double iValue = inPhase[i];
+        const double qValue = quadrature[i];
+        const double magnitude = std::sqrt (iValue * iValue + qValue * qValue);
+        iValue = std::max (iValue, std::max (carrierFloor, decoderInPhaseShare * magnitude));
+
+        const double sum = (magnitude - 1.0) * inverseDepth;
+        const double difference = ((qValue / iValue) * magnitude - pilots[i]) * inverseDepth;
+        out0[i] = (sum + difference) * inverseGain;
+        out1[i] = (sum - difference) * inverseGain;
+    }
+}
+
 // The rate changes run both channels through one loop, so each coefficient is loaded once for two delay
 // lines. They are built twice, for 256-bit vectors where the CPU has AVX2 and for plain x86-64 (each with
 // the filter code inlined into it, so the dot products use the wider vectors), and the
@@ -148,6 +189,7 @@ void TransmitterEngine::prepare (int samplesPerBlock, double sampleRate)
     quadrature.assign (oversampledSize, 0.0);
     depthPerSample.assign (oversampledSize, 0.0);
     pilotPerSample.assign (oversampledSize, 0.0);
+    carrierPerSample.assign (oversampledSize, 0.0);
 
     depthSmoother.rate = oversampledRate;
     depthSmoother.range = 0.45;
@@ -277,6 +319,9 @@ void TransmitterEngine::encodeStageDecode (const double* in0, const double* in1,
     bool overRange = false, clipped = false;
     double cachedDb = drive.current;
     double gain = std::exp (cachedDb * decibelsToNepers);
+    double* const turnedI = inPhase.data();
+    double* const turnedQ = quadrature.data();
+    double* const carriers = carrierPerSample.data();
     for (int i = 0; i < n; ++i)
     {
         const double d = depth.next();
@@ -300,26 +345,26 @@ void TransmitterEngine::encodeStageDecode (const double* in0, const double* in1,
         const double sum = (b * gain + a * gain) * 0.5 * d;
         const double difference = (a * gain - b * gain) * 0.5;
 
+        // The carrier's components before they are scaled to its amplitude (in the next pass).
         if (stereo)
         {
             const double m = 1.0 + stereoSpan * std::tanh (sum * inverseStereoSpan);
             const double k = std::tanh (difference * d * inverseStereoSpan) * stereoSpan * differenceShare;
             const double carrier = kneeOf (m, clipped);
-            const double iTurned = turnSin * k + carrier;
-            const double qTurned = turnCos * k + pilot;
-            const double scale = carrier / std::sqrt (iTurned * iTurned + qTurned * qTurned);
-            inPhase[static_cast<size_t> (i)] = iTurned * scale;
-            quadrature[static_cast<size_t> (i)] = qTurned * scale;
+            carriers[i] = carrier;
+            turnedI[i] = turnSin * k + carrier;
+            turnedQ[i] = turnCos * k + pilot;
         }
         else
         {
             const double carrier = kneeOf (1.0 + sum, clipped);
-            const double q = difference * d + pilot;
-            const double scale = carrier / std::sqrt (carrier * carrier + q * q);
-            inPhase[static_cast<size_t> (i)] = carrier * scale;
-            quadrature[static_cast<size_t> (i)] = q * scale;
+            carriers[i] = carrier;
+            turnedI[i] = carrier;
+            turnedQ[i] = difference * d + pilot;
         }
     }
+    scaleToCarrier (turnedI, turnedQ, carriers, n);
+
     depthSmoother = depth;
     driveSmoother = drive;
     encoderPilotPhase = encoderPhase;
@@ -336,39 +381,22 @@ void TransmitterEngine::encodeStageDecode (const double* in0, const double* in1,
     if (n <= 0)
         return;
 
-    // Depth and gain change only while their ramps run; their reciprocals are taken once per change.
-    double cachedDepth = std::numeric_limits<double>::quiet_NaN(), inverseDepth = 0.0;
-    double cachedGain = std::numeric_limits<double>::quiet_NaN(), inverseGain = 0.0;
-    double decoderPhase = decoderPilotPhase;
-    for (int i = 0; i < n; ++i)
+    if (pilotsInStep)
     {
-        const double phase = advance (decoderPhase, increment);
-        const double pilot = ! pilotOn ? 0.0
-                             : pilotsInStep  ? pilotPerSample[static_cast<size_t> (i)]
-                                             : pilotLevel * std::sin (phase);
-
-        const double d = depthPerSample[static_cast<size_t> (i)];
-        if (d != cachedDepth)
-        {
-            cachedDepth = d;
-            inverseDepth = 1.0 / d;
-        }
-        const double g = gainPerSample[static_cast<size_t> (i)];
-        if (g != cachedGain)
-        {
-            cachedGain = g;
-            inverseGain = 1.0 / g;
-        }
-
-        double iValue = inPhase[static_cast<size_t> (i)];
-        const double qValue = quadrature[static_cast<size_t> (i)];
-        const double magnitude = std::sqrt (iValue * iValue + qValue * qValue);
-        iValue = std::max (iValue, std::max (carrierFloor, decoderInPhaseShare * magnitude));
-
-        const double sum = (magnitude - 1.0) * inverseDepth;
-        const double difference = ((qValue / iValue) * magnitude - pilot) * inverseDepth;
-        out0[i] = (sum + difference) * inverseGain;
-        out1[i] = (sum - difference) * inverseGain;
+        // Same start, same steps: the decoder's phase ends where the encoder's did, and the encoder's
+        // pilot values (0 with the pilot off) are the decoder's.
+        decoderPilotPhase = encoderPilotPhase;
     }
-    decoderPilotPhase = decoderPhase;
+    else
+    {
+        double decoderPhase = decoderPilotPhase;
+        for (int i = 0; i < n; ++i)
+        {
+            const double phase = advance (decoderPhase, increment);
+            pilotPerSample[static_cast<size_t> (i)] = pilotOn ? pilotLevel * std::sin (phase) : 0.0;
+        }
+        decoderPilotPhase = decoderPhase;
+    }
+    decode (inPhase.data(), quadrature.data(), depthPerSample.data(), gainPerSample.data(), pilotPerSample.data(),
+            out0, out1, n);
 }
