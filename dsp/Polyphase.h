@@ -31,7 +31,7 @@ struct PolyphaseBranch
     void build (const std::vector<double>& taps);
     void clear() noexcept;
 
-    void push (double x) noexcept
+    [[gnu::always_inline]] void push (double x) noexcept
     {
         line[static_cast<std::size_t> (writeIndex)] = x;
         line[static_cast<std::size_t> (writeIndex + tapCount)] = x;
@@ -39,7 +39,7 @@ struct PolyphaseBranch
             writeIndex = 0;
     }
 
-    double firDotProduct() const noexcept
+    [[gnu::always_inline]] double firDotProduct() const noexcept
     {
         if (singleTap)
             return line[static_cast<std::size_t> (writeIndex - 1 - singleTapIndex + tapCount)] * singleTapValue;
@@ -69,7 +69,8 @@ struct PolyphaseBranch
         channels of a stereo filter: each coefficient is loaded once for both lines. Each result has the
         same eight partial sums, added in the same order, as the branch's own `firDotProduct`, so it is
         bit-identical to it. */
-    static void firDotProductPair (const PolyphaseBranch& a, const PolyphaseBranch& b, double& outA, double& outB) noexcept
+    [[gnu::always_inline]] static void firDotProductPair (const PolyphaseBranch& a, const PolyphaseBranch& b,
+                                                          double& outA, double& outB) noexcept
     {
         if (a.singleTap)
         {
@@ -128,8 +129,9 @@ struct PolyphaseInterpolator
 
     /** `process` on two interpolators built from the same filter and run in step (a stereo pair); the
         results are bit-identical to two separate calls. */
-    static void processPair (PolyphaseInterpolator& a, PolyphaseInterpolator& b, double xa, double xb,
-                             double& firstA, double& secondA, double& firstB, double& secondB) noexcept
+    [[gnu::always_inline]] static void processPair (PolyphaseInterpolator& a, PolyphaseInterpolator& b, double xa,
+                                                    double xb, double& firstA, double& secondA, double& firstB,
+                                                    double& secondB) noexcept
     {
         a.even.push (xa);
         a.odd.push (xa);
@@ -165,8 +167,8 @@ struct PolyphaseDecimator
 
     /** `process` on two decimators built from the same filter and run in step (a stereo pair); the
         results are bit-identical to two separate calls. */
-    static bool processPair (PolyphaseDecimator& a, PolyphaseDecimator& b, double xa, double xb, double& outA,
-                             double& outB) noexcept
+    [[gnu::always_inline]] static bool processPair (PolyphaseDecimator& a, PolyphaseDecimator& b, double xa,
+                                                    double xb, double& outA, double& outB) noexcept
     {
         a.phase = ! a.phase;
         b.phase = a.phase;

@@ -78,7 +78,8 @@ void scaleToCarrier (double* __restrict turnedI, double* __restrict turnedQ, con
     one division. */
 __attribute__ ((target_clones ("avx2", "default")))
 void decode (const double* __restrict inPhase, const double* __restrict quadrature, const double* __restrict depths,
-             const double* __restrict gains, const double* __restrict pilots, double* out0, double* out1, int n) noexcept
+             const double* __restrict gains, const double* __restrict pilots, double* out0, double* out1,
+             int n) noexcept
 {
     for (int i = 0; i < n; ++i)
     {
@@ -97,11 +98,11 @@ void decode (const double* __restrict inPhase, const double* __restrict quadratu
 }
 
 // The rate changes run both channels through one loop, so each coefficient is loaded once for two delay
-// lines. They are built twice, for 256-bit vectors where the CPU has AVX2 and for plain x86-64 (each with
-// the filter code inlined into it, so the dot products use the wider vectors), and the
-// loader picks one at start-up. FMA is left out on purpose: both builds then round every product and sum
+// lines. They are built twice, for 256-bit vectors where the CPU has AVX2 and for plain x86-64 (the
+// filter steps are forced inline, so each build has its own dot products), and the loader picks one at
+// start-up. FMA is left out on purpose: both builds then round every product and sum
 // alike, so the output does not depend on the machine.
-__attribute__ ((target_clones ("avx2", "default"), flatten))
+__attribute__ ((target_clones ("avx2", "default")))
 void upsampleStereo (PolyphaseInterpolator (&first)[2], PolyphaseInterpolator (&second)[2], int factor,
                      const double* in0, const double* in1, double* up0, double* up1, int numSamples) noexcept
 {
@@ -126,7 +127,7 @@ void upsampleStereo (PolyphaseInterpolator (&first)[2], PolyphaseInterpolator (&
     }
 }
 
-__attribute__ ((target_clones ("avx2", "default"), flatten))
+__attribute__ ((target_clones ("avx2", "default")))
 void downsampleStereo (PolyphaseDecimator (&last)[2], PolyphaseDecimator (&first)[2], int factor, const double* down0,
                        const double* down1, double* out0, double* out1, int oversampled) noexcept
 {
