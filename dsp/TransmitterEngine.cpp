@@ -100,8 +100,8 @@ void decode (const double* __restrict inPhase, const double* __restrict quadratu
 // The rate changes run both channels through one loop, so each coefficient is loaded once for two delay
 // lines. They are built twice, for 256-bit vectors where the CPU has AVX2 and for plain x86-64 (the
 // filter steps are forced inline, so each build has its own dot products), and the loader picks one at
-// start-up. FMA is left out on purpose: both builds then round every product and sum
-// alike, so the output does not depend on the machine.
+// start-up. FMA is left out on purpose: both builds then round every product and sum alike, so the
+// output does not depend on the machine.
 __attribute__ ((target_clones ("avx2", "default")))
 void upsampleStereo (PolyphaseInterpolator (&first)[2], PolyphaseInterpolator (&second)[2], int factor,
                      const double* in0, const double* in1, double* up0, double* up1, int numSamples) noexcept
