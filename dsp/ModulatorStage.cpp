@@ -24,6 +24,33 @@ int rampLength (double seconds, double sampleRate) noexcept
     return std::max (1, static_cast<int> (std::lround (seconds * sampleRate)));
 }
 
+/** The stage works through a block in runs of this many samples: the passes over a run that hold no
+    state from sample to sample (magnitudes, the final scaling) are split off so that the compiler runs
+    them on several samples at once, and their scratch arrays stay on the stack. */
+constexpr int runLength = 256;
+
+// Built for AVX2 and for plain x86-64 alike; without FMA both round every operation the same way.
+__attribute__ ((target_clones ("avx2", "default")))
+void magnitudesOf (const double* __restrict inPhase, const double* __restrict quadrature, double* __restrict magnitudes,
+                   int count) noexcept
+{
+    for (int n = 0; n < count; ++n)
+        magnitudes[n] = std::sqrt (inPhase[n] * inPhase[n] + quadrature[n] * quadrature[n]);
+}
+
+/** Scales each carrier vector from its magnitude to its new envelope, keeping its phase. */
+__attribute__ ((target_clones ("avx2", "default")))
+void scaleToEnvelopes (double* __restrict inPhase, double* __restrict quadrature, const double* __restrict magnitudes,
+                       const double* __restrict envelopes, int count) noexcept
+{
+    for (int n = 0; n < count; ++n)
+    {
+        const double gain = envelopes[n] / std::max (minimumEnvelope, magnitudes[n]);
+        inPhase[n] *= gain;
+        quadrature[n] *= gain;
+    }
+}
+
 /** Linear interpolation between two neighbouring curve points. */
 inline double lerp (const double* curve, int cell, double frac) noexcept
 {
@@ -231,109 +258,115 @@ void ModulatorStage::process (core::StageBlock& block)
     double inverseDrift = 1.0 / drift;
     bool over125 = false, negWarn = false, negLimit = false;
 
-    for (int n = 0; n < numSamples; ++n)
+    double magnitudes[runLength], envelopes[runLength];
+    for (int runStart = 0; runStart < numSamples; runStart += runLength)
     {
-        const double i = inPhase[n];
-        const double q = quadrature[n];
-        const double magnitude = std::sqrt (i * i + q * q);
-        const double sagAmount = sag.next();
-        const double biasAmount = bias.next();
-        const double mismatchAmount = mismatch.next();
+        const int count = std::min (runLength, numSamples - runStart);
+        double* const runI = inPhase + runStart;
+        double* const runQ = quadrature + runStart;
+        magnitudesOf (runI, runQ, magnitudes, count);
 
-        const double b = magnitude - 1.0;
-
-        // Bias lift of the asymmetry followers: 0.3 at Bias 0 %, gone from 25 % on.
-        const double u = 1.0 - 4.0 * biasAmount;
-        const double lift = u < 0.0 ? 0.0 : 0.3 * std::min (1.0, u);
-        double positive = lift, negative = lift;
-        if (b > 0.0)
-            positive = std::min (b, 1.2) + lift;
-        else if (b < 0.0)
-            negative = lift - b;
-
-        positiveSide += (1.06 * positive - positiveSide) * asymmetryRate;
-        negativeSide += (0.94 * negative - negativeSide) * asymmetryRate;
-        dc += ((positiveSide + negativeSide) / 2.0 - dc) * dcRate;
-
-        peak *= decay;
-        if (b < 0.0)
+        for (int n = 0; n < count; ++n)
         {
-            peak = std::max (-b, peak);
+            const double magnitude = magnitudes[n];
+            const double sagAmount = sag.next();
+            const double biasAmount = bias.next();
+            const double mismatchAmount = mismatch.next();
+
+            const double b = magnitude - 1.0;
+
+            // Bias lift of the asymmetry followers: 0.3 at Bias 0 %, gone from 25 % on.
+            const double u = 1.0 - 4.0 * biasAmount;
+            const double lift = u < 0.0 ? 0.0 : 0.3 * std::min (1.0, u);
+            double positive = lift, negative = lift;
+            if (b > 0.0)
+                positive = std::min (b, 1.2) + lift;
+            else if (b < 0.0)
+                negative = lift - b;
+
+            positiveSide += (1.06 * positive - positiveSide) * asymmetryRate;
+            negativeSide += (0.94 * negative - negativeSide) * asymmetryRate;
+            dc += ((positiveSide + negativeSide) / 2.0 - dc) * dcRate;
+
+            peak *= decay;
+            if (b < 0.0)
+            {
+                peak = std::max (-b, peak);
+            }
+            else
+            {
+                peak = std::max (b, peak);
+                over125 |= b > 1.25;
+            }
+
+            const double mix = std::clamp ((positiveSide - negativeSide + 0.12 * dc) * 0.06 + mismatchAmount, 0.0, 1.0);
+
+            const std::int64_t step = clock >> driftStepShift;
+            if (step != lastDriftStep)
+            {
+                updateDrift (step);
+                drift = 1.0 + driftOffset;
+                inverseDrift = 1.0 / drift;
+            }
+            ++clock;
+
+            // Position on the curves; a NaN deviation fails the test and reads cell 0.
+            const double x = b * inverseDrift;
+            int cell = 0;
+            double frac = 0.0;
+            if (x > -4.0)
+            {
+                const double t = (std::min (x, 4.0) + 4.0) * 512.0;
+                cell = std::min (static_cast<int> (t), 4095);
+                frac = t - cell;
+            }
+
+            int p = 0;
+            double biasFrac = 0.0;
+            if (biasAmount > 0.0)
+            {
+                const double position = std::min (biasAmount, 1.0) * 4.0;
+                p = std::min (static_cast<int> (position), 3);
+                biasFrac = position - p;
+            }
+
+            const auto& lower = set.curves[static_cast<size_t> (p)];
+            const auto& upper = set.curves[static_cast<size_t> (p + 1)];
+            const double matchedLow = lerp (lower[0].data(), cell, frac);
+            const double matchedHigh = lerp (upper[0].data(), cell, frac);
+            const double mismatchedLow = lerp (lower[1].data(), cell, frac);
+            const double mismatchedHigh = lerp (upper[1].data(), cell, frac);
+            const double matched = matchedLow + (matchedHigh - matchedLow) * biasFrac;
+            const double mismatched = mismatchedLow + (mismatchedHigh - mismatchedLow) * biasFrac;
+            double y = (matched + (mismatched - matched) * mix) * drift;
+
+            // Soft limit of positive peaks: always below 125 %.
+            if (y > 1.0)
+                y = 1.0 + 0.25 * std::tanh (4.0 * (y - 1.0));
+
+            // Supply sag follows the output with a 60 ms attack and a 0.6 s release.
+            const double level = std::abs (y);
+            follower += (level - follower) * (level > follower ? attack : release);
+            const double rho = sagAmount * 0.15 * follower;
+            y *= 1.0 - rho;
+            drop = 1.0 - (1.0 - rho) * drift;
+
+            negWarn |= y < -warnLevel;
+            negLimit |= y < -negativeFloor;
+
+            // Envelope with a quadratic knee into the negative floor.
+            const double s = y + negativeFloor;
+            double envelope;
+            if (s >= kneeHalfWidth)
+                envelope = y + 1.0;
+            else if (s <= -kneeHalfWidth)
+                envelope = minimumEnvelope;
+            else
+                envelope = ((s + kneeHalfWidth) * (s + kneeHalfWidth) / 0.08 - negativeFloor) + 1.0;
+
+            envelopes[n] = envelope;
         }
-        else
-        {
-            peak = std::max (b, peak);
-            over125 |= b > 1.25;
-        }
-
-        const double mix = std::clamp ((positiveSide - negativeSide + 0.12 * dc) * 0.06 + mismatchAmount, 0.0, 1.0);
-
-        const std::int64_t step = clock >> driftStepShift;
-        if (step != lastDriftStep)
-        {
-            updateDrift (step);
-            drift = 1.0 + driftOffset;
-            inverseDrift = 1.0 / drift;
-        }
-        ++clock;
-
-        // Position on the curves; a NaN deviation fails the test and reads cell 0.
-        const double x = b * inverseDrift;
-        int cell = 0;
-        double frac = 0.0;
-        if (x > -4.0)
-        {
-            const double t = (std::min (x, 4.0) + 4.0) * 512.0;
-            cell = std::min (static_cast<int> (t), 4095);
-            frac = t - cell;
-        }
-
-        int p = 0;
-        double biasFrac = 0.0;
-        if (biasAmount > 0.0)
-        {
-            const double position = std::min (biasAmount, 1.0) * 4.0;
-            p = std::min (static_cast<int> (position), 3);
-            biasFrac = position - p;
-        }
-
-        const auto& lower = set.curves[static_cast<size_t> (p)];
-        const auto& upper = set.curves[static_cast<size_t> (p + 1)];
-        const double matchedLow = lerp (lower[0].data(), cell, frac);
-        const double matchedHigh = lerp (upper[0].data(), cell, frac);
-        const double mismatchedLow = lerp (lower[1].data(), cell, frac);
-        const double mismatchedHigh = lerp (upper[1].data(), cell, frac);
-        const double matched = matchedLow + (matchedHigh - matchedLow) * biasFrac;
-        const double mismatched = mismatchedLow + (mismatchedHigh - mismatchedLow) * biasFrac;
-        double y = (matched + (mismatched - matched) * mix) * drift;
-
-        // Soft limit of positive peaks: always below 125 %.
-        if (y > 1.0)
-            y = 1.0 + 0.25 * std::tanh (4.0 * (y - 1.0));
-
-        // Supply sag follows the output with a 60 ms attack and a 0.6 s release.
-        const double level = std::abs (y);
-        follower += (level - follower) * (level > follower ? attack : release);
-        const double rho = sagAmount * 0.15 * follower;
-        y *= 1.0 - rho;
-        drop = 1.0 - (1.0 - rho) * drift;
-
-        negWarn |= y < -warnLevel;
-        negLimit |= y < -negativeFloor;
-
-        // Envelope with a quadratic knee into the negative floor.
-        const double s = y + negativeFloor;
-        double envelope;
-        if (s >= kneeHalfWidth)
-            envelope = y + 1.0;
-        else if (s <= -kneeHalfWidth)
-            envelope = minimumEnvelope;
-        else
-            envelope = ((s + kneeHalfWidth) * (s + kneeHalfWidth) / 0.08 - negativeFloor) + 1.0;
-
-        const double gain = envelope / std::max (minimumEnvelope, magnitude);
-        inPhase[n] = i * gain;
-        quadrature[n] = q * gain;
+        scaleToEnvelopes (runI, runQ, magnitudes, envelopes, count);
     }
 
     sagSmoother = sag;

@@ -4,6 +4,16 @@
 #include <cstddef>
 #include <vector>
 
+namespace j294::core
+{
+/** Four doubles as one value. Where the target has no 256-bit registers the compiler splits each
+    operation into 128-bit halves, so the same code serves every x86-64 CPU. */
+typedef double Lanes4 __attribute__ ((vector_size (32)));
+
+/** Four consecutive doubles at any 8-byte boundary; GCC lets vector types alias their element type. */
+typedef double UnalignedLanes4 __attribute__ ((vector_size (32), aligned (8)));
+} // namespace j294::core
+
 /** One phase of a two-phase FIR. Each sample is stored twice, `tapCount` apart, so the last `tapCount`
     samples always lie contiguously (oldest first) from `writeIndex` on and the dot product reads one
     run of memory without wrapping. */
@@ -21,7 +31,7 @@ struct PolyphaseBranch
     void build (const std::vector<double>& taps);
     void clear() noexcept;
 
-    void push (double x) noexcept
+    [[gnu::always_inline]] void push (double x) noexcept
     {
         line[static_cast<std::size_t> (writeIndex)] = x;
         line[static_cast<std::size_t> (writeIndex + tapCount)] = x;
@@ -29,7 +39,7 @@ struct PolyphaseBranch
             writeIndex = 0;
     }
 
-    double firDotProduct() const noexcept
+    [[gnu::always_inline]] double firDotProduct() const noexcept
     {
         if (singleTap)
             return line[static_cast<std::size_t> (writeIndex - 1 - singleTapIndex + tapCount)] * singleTapValue;
@@ -54,6 +64,50 @@ struct PolyphaseBranch
             s0 += c[k] * x[k];
         return ((s0 + s1) + (s2 + s3)) + ((s4 + s5) + (s6 + s7));
     }
+
+    /** `firDotProduct` of two branches built from the same taps and pushed in step, such as the two
+        channels of a stereo filter: each coefficient is loaded once for both lines. Each result has the
+        same eight partial sums, added in the same order, as the branch's own `firDotProduct`, so it is
+        bit-identical to it. */
+    [[gnu::always_inline]] static void firDotProductPair (const PolyphaseBranch& a, const PolyphaseBranch& b,
+                                                          double& outA, double& outB) noexcept
+    {
+        if (a.singleTap)
+        {
+            outA = a.firDotProduct();
+            outB = b.firDotProduct();
+            return;
+        }
+
+        using j294::core::Lanes4;
+        using Run = j294::core::UnalignedLanes4;
+        const double* c = a.coefficients.data();
+        const double* xa = a.line.data() + a.writeIndex;
+        const double* xb = b.line.data() + b.writeIndex;
+        const Run* cRun = reinterpret_cast<const Run*> (c);
+        const Run* xaRun = reinterpret_cast<const Run*> (xa);
+        const Run* xbRun = reinterpret_cast<const Run*> (xb);
+        const int count = a.tapCount;
+        // Lanes 0..3 of the low sums and 0..3 of the high sums are the partial sums s0..s7.
+        Lanes4 lowA {}, highA {}, lowB {}, highB {};
+        int k = 0;
+        for (; k + 8 <= count; k += 8)
+        {
+            const int r = k / 4;
+            lowA += cRun[r] * xaRun[r];
+            highA += cRun[r + 1] * xaRun[r + 1];
+            lowB += cRun[r] * xbRun[r];
+            highB += cRun[r + 1] * xbRun[r + 1];
+        }
+        double firstA = lowA[0], firstB = lowB[0];
+        for (; k < count; ++k)
+        {
+            firstA += c[k] * xa[k];
+            firstB += c[k] * xb[k];
+        }
+        outA = ((firstA + lowA[1]) + (lowA[2] + lowA[3])) + ((highA[0] + highA[1]) + (highA[2] + highA[3]));
+        outB = ((firstB + lowB[1]) + (lowB[2] + lowB[3])) + ((highB[0] + highB[1]) + (highB[2] + highB[3]));
+    }
 };
 
 /** Doubles the rate: both branches see every input sample and give the two output phases. */
@@ -71,6 +125,20 @@ struct PolyphaseInterpolator
         odd.push (x);
         first = even.firDotProduct();
         second = odd.firDotProduct();
+    }
+
+    /** `process` on two interpolators built from the same filter and run in step (a stereo pair); the
+        results are bit-identical to two separate calls. */
+    [[gnu::always_inline]] static void processPair (PolyphaseInterpolator& a, PolyphaseInterpolator& b, double xa,
+                                                    double xb, double& firstA, double& secondA, double& firstB,
+                                                    double& secondB) noexcept
+    {
+        a.even.push (xa);
+        a.odd.push (xa);
+        b.even.push (xb);
+        b.odd.push (xb);
+        PolyphaseBranch::firDotProductPair (a.even, b.even, firstA, firstB);
+        PolyphaseBranch::firDotProductPair (a.odd, b.odd, secondA, secondB);
     }
 };
 
@@ -94,6 +162,29 @@ struct PolyphaseDecimator
             return true;
         }
         odd.push (x);
+        return false;
+    }
+
+    /** `process` on two decimators built from the same filter and run in step (a stereo pair); the
+        results are bit-identical to two separate calls. */
+    [[gnu::always_inline]] static bool processPair (PolyphaseDecimator& a, PolyphaseDecimator& b, double xa,
+                                                    double xb, double& outA, double& outB) noexcept
+    {
+        a.phase = ! a.phase;
+        b.phase = a.phase;
+        if (a.phase)
+        {
+            a.even.push (xa);
+            b.even.push (xb);
+            double evenA, evenB, oddA, oddB;
+            PolyphaseBranch::firDotProductPair (a.even, b.even, evenA, evenB);
+            PolyphaseBranch::firDotProductPair (a.odd, b.odd, oddA, oddB);
+            outA = evenA + oddA;
+            outB = evenB + oddB;
+            return true;
+        }
+        a.odd.push (xa);
+        b.odd.push (xb);
         return false;
     }
 };

@@ -54,6 +54,98 @@ inline double advance (double& phase, double increment) noexcept
         phase -= twoPi;
     return current;
 }
+
+// The encoder and decoder passes below hold no state from sample to sample, so the compiler runs them on
+// several samples at once; like the rate changes they are built for AVX2 and for plain x86-64 alike,
+// with the same rounding in both.
+
+/** Scales each carrier vector (I, Q) to its amplitude, keeping its phase. */
+__attribute__ ((target_clones ("avx2", "default")))
+void scaleToCarrier (double* __restrict turnedI, double* __restrict turnedQ, const double* __restrict carriers,
+                     int n) noexcept
+{
+    for (int i = 0; i < n; ++i)
+    {
+        const double iValue = turnedI[i], qValue = turnedQ[i];
+        const double scale = carriers[i] / std::sqrt (iValue * iValue + qValue * qValue);
+        turnedI[i] = iValue * scale;
+        turnedQ[i] = qValue * scale;
+    }
+}
+
+/** The decoder: the envelope gives the sum, the phase the difference (less the pilot); depth and drive
+    are undone. The reciprocals are taken per sample, which costs little once several samples share
+    one division. */
+__attribute__ ((target_clones ("avx2", "default")))
+void decode (const double* __restrict inPhase, const double* __restrict quadrature, const double* __restrict depths,
+             const double* __restrict gains, const double* __restrict pilots, double* out0, double* out1,
+             int n) noexcept
+{
+    for (int i = 0; i < n; ++i)
+    {
+        const double inverseDepth = 1.0 / depths[i];
+        const double inverseGain = 1.0 / gains[i];
+        double iValue = inPhase[i];
+        const double qValue = quadrature[i];
+        const double magnitude = std::sqrt (iValue * iValue + qValue * qValue);
+        iValue = std::max (iValue, std::max (carrierFloor, decoderInPhaseShare * magnitude));
+
+        const double sum = (magnitude - 1.0) * inverseDepth;
+        const double difference = ((qValue / iValue) * magnitude - pilots[i]) * inverseDepth;
+        out0[i] = (sum + difference) * inverseGain;
+        out1[i] = (sum - difference) * inverseGain;
+    }
+}
+
+// The rate changes run both channels through one loop, so each coefficient is loaded once for two delay
+// lines. They are built twice, for 256-bit vectors where the CPU has AVX2 and for plain x86-64 (the
+// filter steps are forced inline, so each build has its own dot products), and the loader picks one at
+// start-up. FMA is left out on purpose: both builds then round every product and sum alike, so the
+// output does not depend on the machine.
+__attribute__ ((target_clones ("avx2", "default")))
+void upsampleStereo (PolyphaseInterpolator (&first)[2], PolyphaseInterpolator (&second)[2], int factor,
+                     const double* in0, const double* in1, double* up0, double* up1, int numSamples) noexcept
+{
+    for (int i = 0; i < numSamples; ++i)
+    {
+        double u0[2], u1[2]; // the two phases, indexed by channel
+        PolyphaseInterpolator::processPair (first[0], first[1], in0[i], in1[i], u0[0], u1[0], u0[1], u1[1]);
+        if (factor == 2)
+        {
+            up0[2 * i] = u0[0];
+            up0[2 * i + 1] = u1[0];
+            up1[2 * i] = u0[1];
+            up1[2 * i + 1] = u1[1];
+        }
+        else
+        {
+            PolyphaseInterpolator::processPair (second[0], second[1], u0[0], u0[1], up0[4 * i], up0[4 * i + 1],
+                                                up1[4 * i], up1[4 * i + 1]);
+            PolyphaseInterpolator::processPair (second[0], second[1], u1[0], u1[1], up0[4 * i + 2], up0[4 * i + 3],
+                                                up1[4 * i + 2], up1[4 * i + 3]);
+        }
+    }
+}
+
+__attribute__ ((target_clones ("avx2", "default")))
+void downsampleStereo (PolyphaseDecimator (&last)[2], PolyphaseDecimator (&first)[2], int factor, const double* down0,
+                       const double* down1, double* out0, double* out1, int oversampled) noexcept
+{
+    int written = 0;
+    for (int j = 0; j < oversampled; ++j)
+    {
+        double value0 = down0[j], value1 = down1[j];
+        if (factor == 4 && ! PolyphaseDecimator::processPair (first[0], first[1], value0, value1, value0, value1))
+            continue;
+        double result0, result1;
+        if (PolyphaseDecimator::processPair (last[0], last[1], value0, value1, result0, result1))
+        {
+            out0[written] = result0;
+            out1[written] = result1;
+            ++written;
+        }
+    }
+}
 } // namespace
 
 TransmitterEngine::RateBand TransmitterEngine::rateBandFor (double sampleRate) noexcept
@@ -98,6 +190,7 @@ void TransmitterEngine::prepare (int samplesPerBlock, double sampleRate)
     quadrature.assign (oversampledSize, 0.0);
     depthPerSample.assign (oversampledSize, 0.0);
     pilotPerSample.assign (oversampledSize, 0.0);
+    carrierPerSample.assign (oversampledSize, 0.0);
 
     depthSmoother.rate = oversampledRate;
     depthSmoother.range = 0.45;
@@ -200,49 +293,14 @@ void TransmitterEngine::process (const double* in0, const double* in1, double* o
         numSamples = static_cast<int> (oversampledLeft.size()) / factor;
     const int oversampled = factor * numSamples;
 
-    for (int c = 0; c < 2; ++c)
-    {
-        const double* in = c == 0 ? in0 : in1;
-        double* up = c == 0 ? oversampledLeft.data() : oversampledRight.data();
-        auto& first = upsampler2x[c];
-        auto& second = upsampler4x[c];
-        for (int i = 0; i < numSamples; ++i)
-        {
-            double u0, u1;
-            first.process (in[i], u0, u1);
-            if (factor == 2)
-            {
-                up[2 * i] = u0;
-                up[2 * i + 1] = u1;
-            }
-            else
-            {
-                second.process (u0, up[4 * i], up[4 * i + 1]);
-                second.process (u1, up[4 * i + 2], up[4 * i + 3]);
-            }
-        }
-    }
+    upsampleStereo (upsampler2x, upsampler4x, factor, in0, in1, oversampledLeft.data(), oversampledRight.data(),
+                    numSamples);
 
     encodeStageDecode (oversampledLeft.data(), oversampledRight.data(), oversampledLeft.data(), oversampledRight.data(),
                        oversampled);
 
-    for (int c = 0; c < 2; ++c)
-    {
-        const double* down = c == 0 ? oversampledLeft.data() : oversampledRight.data();
-        double* out = c == 0 ? out0 : out1;
-        auto& last = downsampler2x[c];
-        auto& first = downsampler4x[c];
-        int written = 0;
-        for (int j = 0; j < oversampled; ++j)
-        {
-            double value = down[j];
-            if (factor == 4 && ! first.process (value, value))
-                continue;
-            double result;
-            if (last.process (value, result))
-                out[written++] = result;
-        }
-    }
+    downsampleStereo (downsampler2x, downsampler4x, factor, oversampledLeft.data(), oversampledRight.data(), out0, out1,
+                      oversampled);
 }
 
 void TransmitterEngine::encodeStageDecode (const double* in0, const double* in1, double* out0, double* out1,
@@ -262,6 +320,9 @@ void TransmitterEngine::encodeStageDecode (const double* in0, const double* in1,
     bool overRange = false, clipped = false;
     double cachedDb = drive.current;
     double gain = std::exp (cachedDb * decibelsToNepers);
+    double* const turnedI = inPhase.data();
+    double* const turnedQ = quadrature.data();
+    double* const carriers = carrierPerSample.data();
     for (int i = 0; i < n; ++i)
     {
         const double d = depth.next();
@@ -285,26 +346,26 @@ void TransmitterEngine::encodeStageDecode (const double* in0, const double* in1,
         const double sum = (b * gain + a * gain) * 0.5 * d;
         const double difference = (a * gain - b * gain) * 0.5;
 
+        // The carrier's components before they are scaled to its amplitude (in the next pass).
         if (stereo)
         {
             const double m = 1.0 + stereoSpan * std::tanh (sum * inverseStereoSpan);
             const double k = std::tanh (difference * d * inverseStereoSpan) * stereoSpan * differenceShare;
             const double carrier = kneeOf (m, clipped);
-            const double iTurned = turnSin * k + carrier;
-            const double qTurned = turnCos * k + pilot;
-            const double scale = carrier / std::sqrt (iTurned * iTurned + qTurned * qTurned);
-            inPhase[static_cast<size_t> (i)] = iTurned * scale;
-            quadrature[static_cast<size_t> (i)] = qTurned * scale;
+            carriers[i] = carrier;
+            turnedI[i] = turnSin * k + carrier;
+            turnedQ[i] = turnCos * k + pilot;
         }
         else
         {
             const double carrier = kneeOf (1.0 + sum, clipped);
-            const double q = difference * d + pilot;
-            const double scale = carrier / std::sqrt (carrier * carrier + q * q);
-            inPhase[static_cast<size_t> (i)] = carrier * scale;
-            quadrature[static_cast<size_t> (i)] = q * scale;
+            carriers[i] = carrier;
+            turnedI[i] = carrier;
+            turnedQ[i] = difference * d + pilot;
         }
     }
+    scaleToCarrier (turnedI, turnedQ, carriers, n);
+
     depthSmoother = depth;
     driveSmoother = drive;
     encoderPilotPhase = encoderPhase;
@@ -321,39 +382,22 @@ void TransmitterEngine::encodeStageDecode (const double* in0, const double* in1,
     if (n <= 0)
         return;
 
-    // Depth and gain change only while their ramps run; their reciprocals are taken once per change.
-    double cachedDepth = std::numeric_limits<double>::quiet_NaN(), inverseDepth = 0.0;
-    double cachedGain = std::numeric_limits<double>::quiet_NaN(), inverseGain = 0.0;
-    double decoderPhase = decoderPilotPhase;
-    for (int i = 0; i < n; ++i)
+    if (pilotsInStep)
     {
-        const double phase = advance (decoderPhase, increment);
-        const double pilot = ! pilotOn ? 0.0
-                             : pilotsInStep  ? pilotPerSample[static_cast<size_t> (i)]
-                                             : pilotLevel * std::sin (phase);
-
-        const double d = depthPerSample[static_cast<size_t> (i)];
-        if (d != cachedDepth)
-        {
-            cachedDepth = d;
-            inverseDepth = 1.0 / d;
-        }
-        const double g = gainPerSample[static_cast<size_t> (i)];
-        if (g != cachedGain)
-        {
-            cachedGain = g;
-            inverseGain = 1.0 / g;
-        }
-
-        double iValue = inPhase[static_cast<size_t> (i)];
-        const double qValue = quadrature[static_cast<size_t> (i)];
-        const double magnitude = std::sqrt (iValue * iValue + qValue * qValue);
-        iValue = std::max (iValue, std::max (carrierFloor, decoderInPhaseShare * magnitude));
-
-        const double sum = (magnitude - 1.0) * inverseDepth;
-        const double difference = ((qValue / iValue) * magnitude - pilot) * inverseDepth;
-        out0[i] = (sum + difference) * inverseGain;
-        out1[i] = (sum - difference) * inverseGain;
+        // Same start, same steps: the decoder's phase ends where the encoder's did, and the encoder's
+        // pilot values (0 with the pilot off) are the decoder's.
+        decoderPilotPhase = encoderPilotPhase;
     }
-    decoderPilotPhase = decoderPhase;
+    else
+    {
+        double decoderPhase = decoderPilotPhase;
+        for (int i = 0; i < n; ++i)
+        {
+            const double phase = advance (decoderPhase, increment);
+            pilotPerSample[static_cast<size_t> (i)] = pilotOn ? pilotLevel * std::sin (phase) : 0.0;
+        }
+        decoderPilotPhase = decoderPhase;
+    }
+    decode (inPhase.data(), quadrature.data(), depthPerSample.data(), gainPerSample.data(), pilotPerSample.data(),
+            out0, out1, n);
 }

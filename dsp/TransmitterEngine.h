@@ -69,6 +69,8 @@ public:
     std::vector<double> depthPerSample, gainPerSample;
     /** The encoder's pilot values of the block, reused by the decoder when its phase runs in step. */
     std::vector<double> pilotPerSample;
+    /** The encoder's carrier amplitude per sample, between its two passes. */
+    std::vector<double> carrierPerSample;
     double oversampledRate = 48000.0;
 
     static constexpr double pilotRadiansPerSecond = 157.07963267948966; // 2 pi x 25 Hz

@@ -119,6 +119,50 @@ TEST (PolyphaseBranch, DotProductMatchesTheDirectConvolution)
     }
 }
 
+TEST (PolyphaseBranch, StereoPairsGiveExactlyTheSingleChannelResults)
+{
+    // The engine runs both channels through one loop; each channel must come out bit for bit as if it
+    // had been filtered alone (lengths with and without a remainder after the runs of 8, and the
+    // half-band's single-tap branch).
+    const std::vector<std::vector<double>> filters {
+        j294::core::designLowPass199 (21500.0, 48000.0), j294::core::designHalfBand97(), noise (37, 1.0, 5),
+        noise (16, 1.0, 6) };
+    const auto left = noise (300, 1.0, 9), right = noise (300, 1.0, 10);
+    for (const auto& filter : filters)
+    {
+        PolyphaseInterpolator upPair[2], upAlone[2];
+        PolyphaseDecimator downPair[2], downAlone[2];
+        for (int c = 0; c < 2; ++c)
+        {
+            upPair[c].build (filter);
+            upAlone[c].build (filter);
+            downPair[c].build (filter);
+            downAlone[c].build (filter);
+        }
+        for (size_t n = 0; n < left.size(); ++n)
+        {
+            double pair[4], alone[4];
+            PolyphaseInterpolator::processPair (upPair[0], upPair[1], left[n], right[n], pair[0], pair[1], pair[2],
+                                                pair[3]);
+            upAlone[0].process (left[n], alone[0], alone[1]);
+            upAlone[1].process (right[n], alone[2], alone[3]);
+            for (int k = 0; k < 4; ++k)
+                ASSERT_EQ (pair[k], alone[k]) << filter.size() << " taps, sample " << n;
+
+            const bool pairYields = PolyphaseDecimator::processPair (downPair[0], downPair[1], left[n], right[n],
+                                                                     pair[0], pair[1]);
+            const bool aloneYields = downAlone[0].process (left[n], alone[0]);
+            downAlone[1].process (right[n], alone[1]);
+            ASSERT_EQ (pairYields, aloneYields);
+            if (pairYields)
+            {
+                ASSERT_EQ (pair[0], alone[0]) << filter.size() << " taps, sample " << n;
+                ASSERT_EQ (pair[1], alone[1]) << filter.size() << " taps, sample " << n;
+            }
+        }
+    }
+}
+
 TEST (TransmitterEngine, ImpulseComesOutAfterTheLatency)
 {
     // No stage and the mono codec (linear encoder, no pilot): the chain is just the rate changes.
