@@ -380,6 +380,14 @@ private:
             else
             {
                 input = preWhitespaceInput;
+                // A processing instruction between an element's text and its next tag ("<?x?>text")
+                // is skipped as white space but read as the end of the text, so the parser comes
+                // back to the same place for ever: JUCE's own parser never returns from such a text.
+                if (*input == '<' && input[1] == '?')
+                {
+                    refused = true;
+                    return;
+                }
                 for (;;)
                 {
                     auto c = *input;

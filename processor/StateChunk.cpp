@@ -29,7 +29,18 @@ void PluginProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
     const juce::ScopedLock lock (stateLock);
 
-    auto xml = apvts.copyState().createXml();
+    // A parameter a host set to NaN stays so until the next housekeeping pass; the chunk carries its
+    // default instead, and no non-finite number reaches the XML writer.
+    auto tree = apvts.copyState();
+    for (auto child : tree)
+    {
+        const auto& value = child.getProperty ("value");
+        if (value.isDouble() && ! std::isfinite (static_cast<double> (value)))
+            if (auto* parameter = apvts.getParameter (child.getProperty ("id").toString()))
+                child.setProperty ("value", parameter->convertFrom0to1 (parameter->getDefaultValue()), nullptr);
+    }
+
+    auto xml = tree.createXml();
     if (xml == nullptr)
         return;
 
@@ -57,10 +68,12 @@ void PluginProcessor::setStateInformation (const void* data, int sizeInBytes)
 
     if (auto xml = getXmlFromBinary (data, sizeInBytes); xml != nullptr && xml->hasTagName (apvts.state.getType().toString()))
     {
-        // A non-finite value loses its attribute, so the parameter takes its default.
-        for (auto* param : xml->getChildWithTagNameIterator ("PARAM"))
-            if (! std::isfinite (param->getDoubleAttribute ("value")))
-                param->removeAttribute ("value");
+        // A non-finite value loses its attribute, so the parameter takes its default. Every child is
+        // checked, not only PARAM elements: the parameter tree binds any child whose id names a
+        // parameter, whatever its tag.
+        for (auto* child : xml->getChildIterator())
+            if (child->hasAttribute ("value") && ! std::isfinite (child->getDoubleAttribute ("value")))
+                child->removeAttribute ("value");
 
         const auto& widthAttribute = xml->hasAttribute (StateKeys::widthKey) ? StateKeys::widthKey : StateKeys::legacyWidthKey;
         if (xml->hasAttribute (widthAttribute))

@@ -25,7 +25,9 @@ extern "C" int LLVMFuzzerInitialize (int*, char***)
     setenv ("XDG_DATA_HOME", (home + "/.local/share").c_str(), 1);
     setenv ("XDG_CONFIG_HOME", (home + "/.config").c_str(), 1);
 
-    static juce::ScopedJuceInitialiser_GUI juceInit;
+    // Started for the whole run and never shut down: a static initialiser object would be torn down
+    // after JUCE's own static registry, at exit.
+    juce::initialiseJuce_GUI();
     processor = new PluginProcessor();
     return 0;
 }

@@ -1,31 +1,7 @@
 // The audio-thread side of the controller map allocates nothing, learning included.
 #include "MidiTestSupport.h"
 
-#include <cstdlib>
-#include <new>
-
-namespace
-{
-thread_local bool countingAllocations = false;
-thread_local int allocations = 0;
-
-void* allocate (std::size_t size)
-{
-    if (countingAllocations)
-        ++allocations;
-    if (auto* p = std::malloc (size == 0 ? 1 : size))
-        return p;
-    throw std::bad_alloc();
-}
-} // namespace
-
-// Counted only on the thread that asks for it, so JUCE's own threads are left alone.
-void* operator new (std::size_t size) { return allocate (size); }
-void* operator new[] (std::size_t size) { return allocate (size); }
-void operator delete (void* p) noexcept { std::free (p); }
-void operator delete[] (void* p) noexcept { std::free (p); }
-void operator delete (void* p, std::size_t) noexcept { std::free (p); }
-void operator delete[] (void* p, std::size_t) noexcept { std::free (p); }
+#include "support/CountAllocations.h"
 
 using namespace j294test;
 using namespace ParameterIds;
@@ -47,11 +23,14 @@ TEST_F (AudioThreadSide, ControlChangesAndLearningAllocateNothing)
     block.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 90), 20);
     ASSERT_TRUE (map.armLearn (mixId));
 
-    countingAllocations = true;
-    map.handleControllerMessage (20, 127); // learns
-    map.handleControlChanges (block);      // plays
-    map.handleControllerMessage (300, 1);  // ignored
-    countingAllocations = false;
+    int allocations = 0;
+    {
+        CountAllocations counting;
+        map.handleControllerMessage (20, 127); // learns
+        map.handleControlChanges (block);      // plays
+        map.handleControllerMessage (300, 1);  // ignored
+        allocations = counting.count();
+    }
 
     EXPECT_EQ (allocations, 0);
     EXPECT_EQ (map.ccForParameter (mixId), 20);

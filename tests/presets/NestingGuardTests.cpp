@@ -130,6 +130,10 @@ TEST (NestingGuard, TextsTheParserWouldMishandleAreRefused)
     EXPECT_TRUE (reads (header + "<J294 a=\"\xc3\xa9\xe2\x82\xac\xf0\x9f\x8e\xb8\"/>"));
     const std::string cut = header + "<J294 a=\"\xf0\x9f";
     EXPECT_GT (depthOf (cut), PresetFileLimits::maxXmlNesting);
+    // A processing instruction followed by text inside an element: JUCE's parser loops for ever.
+    EXPECT_FALSE (reads (header + "<J294><PARAM id=\"x\"/><?\?>text</J294>"));
+    EXPECT_FALSE (reads (header + "<J294> <?pi?>&amp;</J294>"));
+    EXPECT_TRUE (reads (header + "<J294><?pi?><PARAM id=\"x\"/></J294>"));
     // Thousands of unterminated entities would make the parser search to the end again and again.
     EXPECT_FALSE (reads (header + "<J294>" + std::string (400000, '&') + "</J294>"));
 }

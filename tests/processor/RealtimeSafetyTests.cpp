@@ -4,48 +4,9 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
+#include "support/CountAllocations.h"
 
-namespace
-{
-thread_local bool countingThisThread = false;
-std::atomic<int> allocationsWhileCounting { 0 };
-
-void* allocate (std::size_t size)
-{
-    if (countingThisThread)
-        allocationsWhileCounting.fetch_add (1);
-    if (auto* p = std::malloc (size == 0 ? 1 : size))
-        return p;
-    throw std::bad_alloc();
-}
-
-/** Counts allocations made by the current thread while it lives. */
-struct CountAllocations
-{
-    CountAllocations() { countingThisThread = true; }
-    ~CountAllocations() { countingThisThread = false; }
-};
-} // namespace
-
-// Replacing the global allocation functions in this test executable lets the test see every
-// allocation, including those inside JUCE and the standard library.
-void* operator new (std::size_t size) { return allocate (size); }
-void* operator new[] (std::size_t size) { return allocate (size); }
-void* operator new (std::size_t size, const std::nothrow_t&) noexcept
-{
-    try { return allocate (size); } catch (...) { return nullptr; }
-}
-void* operator new[] (std::size_t size, const std::nothrow_t&) noexcept
-{
-    try { return allocate (size); } catch (...) { return nullptr; }
-}
-void operator delete (void* p) noexcept { std::free (p); }
-void operator delete[] (void* p) noexcept { std::free (p); }
-void operator delete (void* p, std::size_t) noexcept { std::free (p); }
-void operator delete[] (void* p, std::size_t) noexcept { std::free (p); }
+using j294test::CountAllocations;
 
 TEST (RealtimeSafety, ProcessingNeverAllocates)
 {
@@ -77,7 +38,7 @@ TEST (RealtimeSafety, ProcessingNeverAllocates)
         midi.ensureSize (64);
         juce::Random random (3);
 
-        allocationsWhileCounting = 0;
+        int allocations = 0;
         {
             CountAllocations counting;
             for (int block = 0; block < 200; ++block)
@@ -107,7 +68,8 @@ TEST (RealtimeSafety, ProcessingNeverAllocates)
                     p.processBlock (view, midi);
                 }
             }
+            allocations = counting.count();
         }
-        EXPECT_EQ (allocationsWhileCounting.load(), 0) << c.rate << " Hz, " << c.channels << " channels";
+        EXPECT_EQ (allocations, 0) << c.rate << " Hz, " << c.channels << " channels";
     }
 }

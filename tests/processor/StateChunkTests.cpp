@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
 #include <thread>
 
 using j294test::setPlain;
@@ -182,6 +184,32 @@ TEST (StateChunk, NonFiniteAndMissingValuesGiveDefaults)
     EXPECT_EQ (plainValue (target, ParameterIds::driveId), 0.0f);
     EXPECT_EQ (plainValue (target, ParameterIds::mixId), 0.0f);
     EXPECT_EQ (plainValue (target, ParameterIds::sagId), 50.0f);
+}
+
+TEST (StateChunk, NonFiniteValuesUnderAnyTagAreRefused)
+{
+    // The parameter tree binds any child whose id names a parameter, not only PARAM elements.
+    PluginProcessor p;
+    setPlain (p, ParameterIds::mixId, 30.0f);
+    auto xml = savedXml (p);
+    xml->removeChildElement (paramElement (*xml, ParameterIds::mixId), true);
+    auto* other = xml->createNewChildElement ("OTHER");
+    other->setAttribute ("id", ParameterIds::mixId);
+    other->setAttribute ("value", "nan");
+    restore (p, chunkOf (*xml));
+    EXPECT_TRUE (std::isfinite (plainValue (p, ParameterIds::mixId)));
+    EXPECT_FALSE (p.repairRequested.load());
+}
+
+TEST (StateChunk, ASaveNeverWritesANonFiniteValue)
+{
+    PluginProcessor p;
+    setPlain (p, ParameterIds::sagId, 40.0f);
+    // A host writing NaN straight into the parameter; housekeeping has not run yet.
+    p.apvts.getParameter (ParameterIds::sagId)->setValueNotifyingHost (std::numeric_limits<float>::quiet_NaN());
+    const auto xml = savedXml (p);
+    ASSERT_NE (xml, nullptr);
+    EXPECT_EQ (paramElement (*xml, ParameterIds::sagId)->getDoubleAttribute ("value", -1.0), 0.0);
 }
 
 TEST (StateChunk, ViewSettingsAreClampedOrReplaced)
