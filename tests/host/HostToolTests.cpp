@@ -68,7 +68,10 @@ TEST (HostTool, ListsTheModuleLikeADaw)
                                   "parameters: 10",
                                   "tail: 0",
                                   "midi in: yes",
-                                  "midi out: no" })
+                                  "midi out: no",
+                                  "latency@44100: 123",
+                                  "latency@96000: 99",
+                                  "latency@192000: 0" })
         EXPECT_TRUE (lines.contains (expected)) << expected;
 }
 
@@ -149,6 +152,30 @@ TEST (HostTool, RendersStereoAndMonoInBothPrecisions)
             EXPECT_TRUE (std::isfinite (result.output.rms));
             EXPECT_GT (result.output.rms, 0.01) << "double=" << useDouble << " channels=" << channels;
         }
+    }
+}
+
+TEST (HostTool, FullDryImpulseArrivesAtTheReportedLatencyWithTheOutputGain)
+{
+    for (const auto rate : { 48000.0, 96000.0, 192000.0 })
+    {
+        auto instance = load (rate);
+        ASSERT_NE (instance, nullptr);
+        juce::AudioBuffer<float> input, output;
+        ASSERT_TRUE (j294host::makeTestSignal ("impulse", rate, 1024, input));
+
+        j294host::RenderOptions options;
+        options.sampleRate = rate;
+        options.settings = { { "Mix", "100" }, { "Output Trim", "6" } };
+        j294host::RenderResult result;
+        juce::String error;
+        ASSERT_TRUE (j294host::render (*instance, input, output, options, result, error)) << error;
+
+        const auto latency = rate < 50000.0 ? 123 : (rate < 100000.0 ? 99 : 0);
+        EXPECT_EQ (result.latencySamples, latency) << rate;
+        const auto gain = std::pow (10.0, 0.05 * 6.0);
+        for (int i = 0; i < 1024; ++i)
+            ASSERT_NEAR (output.getSample (0, i), i == latency ? 0.5 * gain : 0.0, 1.0e-6) << rate << " sample " << i;
     }
 }
 

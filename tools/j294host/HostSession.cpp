@@ -80,6 +80,13 @@ bool supportsLayout (juce::AudioPluginInstance& instance,
 }
 } // namespace
 
+/** A VST3 plug-in reports a new latency through a component restart that reaches the host on its
+    message loop, as in a DAW; let that loop run briefly after a prepare before reading it. */
+static void deliverHostCallbacks()
+{
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (100);
+}
+
 bool isMidiControllerParameter (const juce::AudioProcessorParameter& parameter)
 {
     // JUCE's VST3 wrapper adds one hidden parameter per MIDI channel and controller so that hosts
@@ -149,6 +156,7 @@ juce::String describePlugin (const juce::File& bundle, juce::String& error)
     {
         instance->setPlayConfigDetails (2, 2, rate, 512);
         instance->prepareToPlay (rate, 512);
+        deliverHostCallbacks();
         lines.add ("latency@" + juce::String (static_cast<int> (rate)) + ": "
                    + juce::String (instance->getLatencySamples()));
         instance->releaseResources();
@@ -258,6 +266,7 @@ bool render (juce::AudioPluginInstance& instance,
                                                : juce::AudioProcessor::singlePrecision);
     instance.setRateAndBufferSizeDetails (options.sampleRate, options.blockSize);
     instance.prepareToPlay (options.sampleRate, options.blockSize);
+    deliverHostCallbacks();
     result.latencySamples = instance.getLatencySamples();
 
     output.setSize (channels, input.getNumSamples());
