@@ -44,6 +44,17 @@ bool ensureParentFolder (const juce::File& file)
     const auto parent = file.getParentDirectory();
     return parent.isDirectory() || createFolderInBank (parent).wasOk();
 }
+
+/** The hidden sibling a safe write goes through: ".", the target's name, "_temp", at most seven
+    hexadecimal digits, the extension. JUCE's own hidden temporary name allows eight digits, one byte
+    more than the 255 a file name may have when the preset name is as long as the name rules allow. */
+juce::File temporarySiblingOf (const juce::File& target)
+{
+    constexpr int sevenHexDigits = 0x10000000;
+    const auto digits = juce::String::toHexString (juce::Random().nextInt (sevenHexDigits));
+    return target.getParentDirectory().getNonexistentChildFile (
+        "." + target.getFileNameWithoutExtension() + "_temp" + digits, target.getFileExtension(), false);
+}
 } // namespace
 
 std::unique_ptr<juce::XmlElement> parsePresetXml (const juce::File& file)
@@ -101,7 +112,7 @@ bool writeXmlSafely (const juce::File& target, const juce::XmlElement& root)
     juce::AudioProcessor::copyXmlToBinary (root, block);
 
     // A hidden sibling: it can never carry a name the user saved, and no listing shows it.
-    juce::TemporaryFile temporary (target, juce::TemporaryFile::useHiddenFile);
+    juce::TemporaryFile temporary (target, temporarySiblingOf (target));
     const auto& tempFile = temporary.getFile();
 
     bool ok = false;

@@ -4,6 +4,7 @@
 
 #include "presets/PresetBank.h"
 #include "presets/PresetFile.h"
+#include "presets/PresetRules.h"
 #include "presets/SavePlanning.h"
 
 #include <gtest/gtest.h>
@@ -198,6 +199,22 @@ TEST (PresetFile, FailedWritesChangeNothingAndLeaveNoTemporaryFile)
     // A missing parent inside the bank is created.
     EXPECT_TRUE (writePresetFile (folder.getChildFile ("new/deeper/P.J294Preset"), sampleRecord()));
     EXPECT_TRUE (folder.getChildFile ("new/deeper/P.J294Preset").existsAsFile());
+}
+
+TEST (PresetFile, TheLongestNameTheRulesAllowSavesEveryTime)
+{
+    // The hidden temporary sibling adds ".", "_temp" and the random digits to the file name; it must
+    // stay within the file system's 255 bytes however many digits the random number has.
+    const auto folder = scratchFolder();
+    const auto limit = PresetLimits::nameAndExtensionBytes - (int) juce::String (".J294Preset").getNumBytesAsUTF8();
+    const auto name = juce::String::repeatedString ("n", limit);
+    ASSERT_EQ (validatePresetName (name), "");
+    ASSERT_NE (validatePresetName (name + "n"), "");
+
+    const auto file = folder.getChildFile (name + ".J294Preset");
+    for (int save = 0; save < 8; ++save)
+        ASSERT_TRUE (writePresetFile (file, sampleRecord())) << "save " << save;
+    EXPECT_EQ (entriesBesides (folder, { file.getFileName() }), juce::StringArray());
 }
 
 TEST (PresetFile, ReadOnlyTargetIsRefusedForOrdinaryUsers)
