@@ -53,14 +53,8 @@ SavePlan planSave (const juce::File& loaded, juce::int64 loadedModificationTime,
         if (! loaded.existsAsFile())
             return refusal (describeMissingLoadedPreset (loaded));
 
-        if (loadedModificationTime != 0)
-        {
-            if (loaded.getLastModificationTime().toMilliseconds() != loadedModificationTime)
-                return refusal (changedOnDiskMessage);
-            const auto onDisk = caseVariantOnDisk (loaded);
-            if (onDisk.isNotEmpty() && onDisk != loaded.getFileName())
-                return refusal (changedOnDiskMessage);
-        }
+        if (isStale (loaded, loadedModificationTime))
+            return refusal (changedOnDiskMessage);
 
         const auto t = childInFolder (loaded.getParentDirectory(), fileName);
         if (t == juce::File())
