@@ -26,20 +26,6 @@ bool existsOrIsLink (const juce::File& file)
     return ::lstat (file.getFullPathName().toRawUTF8(), &info) == 0;
 }
 
-/** Moves item to destination without ever replacing: RENAME_NOREPLACE, or where the file system
-    lacks it a link and unlink for a file. A folder there cannot be moved safely and stays. */
-bool moveIntoTrash (const juce::File& item, const juce::File& destination)
-{
-    if (::renameat2 (AT_FDCWD, item.getFullPathName().toRawUTF8(),
-                     AT_FDCWD, destination.getFullPathName().toRawUTF8(), RENAME_NOREPLACE) == 0)
-        return true;
-
-    if (errno == EINVAL || errno == ENOSYS)
-        return presetbank_detail::linkThenUnlink (item, destination);
-
-    return false;
-}
-
 bool writeRecord (const juce::File& record, const std::string& content, bool& nameTaken)
 {
     nameTaken = false;
@@ -124,7 +110,9 @@ bool moveToTrash (const juce::File& item)
             return false;
         }
 
-        if (! existsOrIsLink (destination) && moveIntoTrash (item, destination))
+        // A taken name is tried with the next number, even when it is the item itself (already in
+        // the Trash), which moveWithoutReplace would count as moved.
+        if (! existsOrIsLink (destination) && moveWithoutReplace (item, destination))
             return true;
 
         ::unlink (record.getFullPathName().toRawUTF8());
