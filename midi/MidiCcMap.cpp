@@ -134,16 +134,8 @@ void MidiCcMap::initialise()
     }
 
     // A Current file that is missing, not XML or of a foreign kind falls back to the Default file.
-    const auto accepts = [this] (const juce::File& file)
-    {
-        if (! file.existsAsFile())
-            return false;
-        const auto xml = juce::parseXML (file);
-        return xml != nullptr && loadFromXml (*xml);
-    };
-
-    if (! accepts (currentMapFile()))
-        accepts (defaultMapFile());
+    if (! loadFromFile (currentMapFile()))
+        loadFromFile (defaultMapFile());
 
     // Bindings just read from a file need no writing back.
     dirty.store (false);
