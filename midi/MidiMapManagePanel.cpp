@@ -101,7 +101,6 @@ void MidiMapManagePanel::refreshFromMap()
 {
     rebuildRows();
     applyFilterAndSort();
-    table.updateContent();
     repaint();
 }
 
@@ -220,10 +219,7 @@ void MidiMapManagePanel::askConfirm (const juce::String& message, std::function<
     {
         action();
         overlay.setVisible (false);
-        rebuildRows();
-        applyFilterAndSort();
-        table.updateContent();
-        repaint();
+        refreshFromMap();
     };
     overlay.onCancel = [this] { overlay.setVisible (false); };
 
