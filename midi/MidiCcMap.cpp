@@ -1,6 +1,7 @@
 // The MIDI controller map: learning on the audio thread, queries and removals, and the mapping files.
 #include "midi/MidiCcMap.h"
 #include "platform/UserFolders.h"
+#include "presets/PresetFile.h"
 #include "processor/ProductConstants.h"
 
 #include <cerrno>
@@ -333,9 +334,20 @@ bool MidiCcMap::loadFromXml (const juce::XmlElement& root)
 
 bool MidiCcMap::loadFromFile (const juce::File& file)
 {
-    if (! file.existsAsFile())
+    // A mapping file can come from anywhere through the Load dialog: like preset files and host
+    // states it is judged by size and nesting before JUCE's recursive parser sees it, so a crafted
+    // file cannot overflow the host's stack or hang the parser.
+    if (! file.existsAsFile() || file.getSize() > PresetFileLimits::maxPresetFileBytes)
         return false;
 
-    const auto xml = juce::parseXML (file);
+    juce::MemoryBlock data;
+    if (! file.loadFileAsData (data) || data.isEmpty())
+        return false;
+    const auto* text = static_cast<const char*> (data.getData());
+    const auto length = static_cast<int> (data.getSize());
+    if (xmlNestingDepth (text, length) > PresetFileLimits::maxXmlNesting)
+        return false;
+
+    const auto xml = juce::parseXML (juce::String::fromUTF8 (text, length));
     return xml != nullptr && loadFromXml (*xml);
 }

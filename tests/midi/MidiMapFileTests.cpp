@@ -111,7 +111,13 @@ TEST_F (MappingFiles, ForeignMissingOrBrokenDocumentsLeaveTheMapAlone)
     writeText (folder.getChildFile ("broken.j294midi"), "<J294MIDIMAP><map cc=\"3\"");
     writeText (folder.getChildFile ("text.j294midi"), "cc=3 param=vn_j294_drive_s");
     ASSERT_TRUE (folder.getChildFile ("folder.j294midi").createDirectory().wasOk());
-    for (const auto* name : { "foreign.j294midi", "broken.j294midi", "text.j294midi", "missing.j294midi", "folder.j294midi" })
+    // Deep enough to overflow the stack of JUCE's recursive parser if it ever got there.
+    writeText (folder.getChildFile ("deep.j294midi"),
+               "<J294MIDIMAP>" + juce::String::repeatedString ("<a>", 100000) + "</J294MIDIMAP>");
+    writeText (folder.getChildFile ("huge.j294midi"),
+               "<J294MIDIMAP>" + juce::String::repeatedString (" ", 2 << 20) + "</J294MIDIMAP>");
+    for (const auto* name : { "foreign.j294midi", "broken.j294midi", "text.j294midi", "missing.j294midi", "folder.j294midi",
+                              "deep.j294midi", "huge.j294midi" })
         EXPECT_FALSE (map.loadFromFile (folder.getChildFile (name))) << name;
 
     EXPECT_EQ (map.listMappings(), (Mappings { { 100, depthId } }));
