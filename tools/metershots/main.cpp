@@ -5,10 +5,8 @@
 #include "MeterSizes.h"
 #include "StandInSkin.h"
 
-#include "processor/ProductConstants.h"
 #include "ui/widgets/Goniometer.h"
 #include "ui/widgets/HamburgerButton.h"
-#include "ui/widgets/HeadIcon.h"
 #include "ui/widgets/LimitLamps.h"
 #include "ui/widgets/MidiLearnButton.h"
 #include "ui/widgets/ModulationMeter.h"
@@ -18,6 +16,7 @@
 
 #include <juce_events/juce_events.h>
 
+#include <cmath>
 #include <iostream>
 
 namespace

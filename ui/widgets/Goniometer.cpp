@@ -313,21 +313,21 @@ void Goniometer::paintDots (juce::Graphics& g, juce::Point<float> centre, float 
         splatSquare (dotCoverage.data(), width, height, at, 0.9f * k, alpha, touched);
     }
 
-    // Rewrite the pixels of this frame's and the previous frame's dots, then composite only those.
-    const auto area = touched.getUnion (dotArea);
+    // Only this frame's dots are composited, so only their pixels are rewritten; pixels left over from
+    // earlier frames are never drawn before a later frame that covers them rewrites them.
     dotArea = touched;
-    if (area.isEmpty())
+    if (touched.isEmpty())
         return;
 
     const auto colour = traceColour.getPixelARGB();
     {
-        juce::Image::BitmapData pixels (dotImage, area.getX(), area.getY(), area.getWidth(), area.getHeight(),
-                                        juce::Image::BitmapData::writeOnly);
-        for (int y = 0; y < area.getHeight(); ++y)
+        juce::Image::BitmapData pixels (dotImage, touched.getX(), touched.getY(), touched.getWidth(),
+                                        touched.getHeight(), juce::Image::BitmapData::writeOnly);
+        for (int y = 0; y < touched.getHeight(); ++y)
         {
             auto* out = reinterpret_cast<juce::PixelARGB*> (pixels.getLinePointer (y));
-            const float* in = dotCoverage.data() + (area.getY() + y) * width + area.getX();
-            for (int x = 0; x < area.getWidth(); ++x)
+            const float* in = dotCoverage.data() + (touched.getY() + y) * width + touched.getX();
+            for (int x = 0; x < touched.getWidth(); ++x)
             {
                 auto pixel = colour;
                 pixel.multiplyAlpha (juce::jlimit (0, 255, (int) (in[x] * 255.0f + 0.5f)));
@@ -336,13 +336,10 @@ void Goniometer::paintDots (juce::Graphics& g, juce::Point<float> centre, float 
         }
     }
 
-    if (! touched.isEmpty())
-    {
-        g.setOpacity (1.0f);
-        g.drawImage (dotImage.getClippedImage (touched),
-                     { (float) touched.getX() / k, (float) touched.getY() / k, (float) touched.getWidth() / k,
-                       (float) touched.getHeight() / k });
-    }
+    g.setOpacity (1.0f);
+    g.drawImage (dotImage.getClippedImage (touched),
+                 { (float) touched.getX() / k, (float) touched.getY() / k, (float) touched.getWidth() / k,
+                   (float) touched.getHeight() / k });
 }
 
 void Goniometer::paintCorrelation (juce::Graphics& g, bool image) const
@@ -383,7 +380,7 @@ void Goniometer::renderScopeTrace (juce::Graphics& g, juce::Colour colour, juce:
 {
     const auto k = g.getInternalContext().getPhysicalPixelScaleFactor();
 
-    // 1. The trace image has the component's physical pixel size.
+    // The trace image has the component's physical pixel size.
     const auto layer = layerBounds (k);
     const auto width = layer.getWidth(), height = layer.getHeight();
     if (! traceImage.isValid() || traceImage.getWidth() != width || traceImage.getHeight() != height)
@@ -395,15 +392,15 @@ void Goniometer::renderScopeTrace (juce::Graphics& g, juce::Colour colour, juce:
         dirtyArea = {};
     }
 
-    // 2. Tone-map tables, built once.
+    // Tone-map tables, built once.
     if (! curvesReady)
         buildCurves();
 
-    // 3. Only the previous frame's deposit is ever cleared: the buffer holds one frame.
+    // Only the previous frame's deposit is ever cleared: the buffer holds one frame.
     for (int y = dirtyArea.getY(); y < dirtyArea.getBottom(); ++y)
         std::fill_n (accumulation.begin() + (y * width + dirtyArea.getX()), dirtyArea.getWidth(), 0.0f);
 
-    // 4. Trace points in image pixels.
+    // Trace points in image pixels.
     tracePoints.resize ((size_t) ringSize);
     for (int i = 0; i < ringSize; ++i)
     {
@@ -412,22 +409,21 @@ void Goniometer::renderScopeTrace (juce::Graphics& g, juce::Colour colour, juce:
         tracePoints[(size_t) i] = { (centre.x + point.x) * k, (centre.y - point.y) * k };
     }
 
-    // 5. Blur radius in pixels.
+    // Blur radius in pixels.
     const auto pixelRadius = k * radius;
     const auto blurRadius = juce::jmax (1, juce::roundToInt (9.0f * pixelRadius / referenceRadiusPixels));
 
-    // 6, 7. Deposit; the area to render also covers the previous trace, so that it is wiped.
+    // Deposit; the area to render also covers the previous trace, so that it is wiped.
     const auto touched = depositTrace (pixelRadius, centre * k);
     const auto newArea = touched.isEmpty() ? juce::Rectangle<int>()
                                            : touched.expanded (blurRadius).getIntersection ({ 0, 0, width, height });
     const auto renderArea = newArea.getUnion (dirtyArea);
     dirtyArea = newArea;
 
-    // 8, 9.
     if (! renderArea.isEmpty())
         blurAndToneMap (renderArea, blurRadius, colour);
 
-    // 10. Only the current area holds anything visible; the rest of the image is transparent.
+    // Only the current area holds anything visible; the rest of the image is transparent.
     if (! dirtyArea.isEmpty())
     {
         g.setOpacity (1.0f);

@@ -240,13 +240,13 @@ void VuBridge::paintVector (juce::Graphics& g)
 {
     g.addTransform (juce::AffineTransform::scale ((float) getWidth() / vectorDesignWidth));
 
-    // 1. Face.
+    // Face.
     g.setColour (faceColour);
     g.fillRoundedRectangle ({ 0.0f, 0.0f, 196.0f, 98.0f }, 5.0f);
     g.setColour (ink.withAlpha (0.35f));
     g.drawRoundedRectangle ({ 1.0f, 1.0f, 194.0f, 96.0f }, 4.0f, 1.0f);
 
-    // 2. Red zone from 0 VU to the right stop.
+    // Red zone from 0 VU to the right stop.
     {
         juce::Path arc;
         arc.addCentredArc (vectorPivot.x, vectorPivot.y, 110.0f, 110.0f, 0.0f, 0.32664058f, 0.7853982f, true);
@@ -254,7 +254,7 @@ void VuBridge::paintVector (juce::Graphics& g)
         g.strokePath (arc, juce::PathStrokeType (2.4f));
     }
 
-    // 3, 4. Ticks and numbers.
+    // Ticks and numbers.
     g.setFont (7.5f);
     for (const auto db : { -20.0f, -10.0f, -7.0f, -5.0f, -3.0f, -2.0f, -1.0f, 0.0f, 1.0f, 2.0f, 3.0f })
     {
@@ -267,7 +267,7 @@ void VuBridge::paintVector (juce::Graphics& g)
                         juce::Justification::centred, false);
     }
 
-    // 5. Legends.
+    // Legends.
     g.setColour (ink.withAlpha (0.8f));
     g.setFont (juce::Font (11.0f, juce::Font::bold));
     g.drawText ("VU", juce::Rectangle<float> (0.0f, 53.9f, 196.0f, 18.755f), juce::Justification::centred, false);
@@ -275,7 +275,7 @@ void VuBridge::paintVector (juce::Graphics& g)
     g.setFont (7.5f);
     g.drawText ("+4 dBu", juce::Rectangle<float> (0.0f, 72.655f, 196.0f, 15.345f), juce::Justification::centred, false);
 
-    // 6. Needles, kept on the face.
+    // Needles, kept on the face.
     {
         juce::Graphics::ScopedSaveState clip (g);
         g.reduceClipRegion (juce::Rectangle<int> (0, 0, 196, 98));
@@ -287,7 +287,7 @@ void VuBridge::paintVector (juce::Graphics& g)
         g.drawLine ({ vectorPivot, vectorPoint (100.0f, outAngle) }, 1.6f);
     }
 
-    // 7, 8. Peak strips with their hold marks.
+    // Peak strips with their hold marks.
     const auto drawStrip = [&g] (float x, juce::Colour colour, float bar, float hold)
     {
         const auto f = juce::jlimit (0.0f, 1.0f, (bar + stripRangeDb) / stripRangeDb);
@@ -307,7 +307,7 @@ void VuBridge::paintVector (juce::Graphics& g)
     drawStrip (3.0f, ink, peakBarIn, peakHoldIn);
     drawStrip (184.0f, red, peakBarOut, peakHoldOut);
 
-    // 9. Rail mark (full modulation on the input strip) and the output's 0 dBFS mark.
+    // Rail mark (full modulation on the input strip) and the output's 0 dBFS mark.
     {
         const auto hasRail = getRailLevel != nullptr;
         const auto rail = hasRail ? getRailLevel() : 0.0f;
@@ -319,7 +319,7 @@ void VuBridge::paintVector (juce::Graphics& g)
         g.fillRect (juce::Rectangle<float> (181.0f, 21.5f, 15.0f, 1.0f));
     }
 
-    // 10. Peak numbers; the output's blinks on a red plate after a full-scale peak.
+    // Peak numbers; the output's blinks on a red plate after a full-scale peak.
     g.setFont (8.5f);
     if (peakNumberIn >= -60.0f)
     {
@@ -346,7 +346,7 @@ void VuBridge::paintVector (juce::Graphics& g)
         }
     }
 
-    // 11. Channel legends.
+    // Channel legends.
     g.setFont (8.0f);
     const juce::Rectangle<float> legendArea { 6.0f, 3.0f, 184.0f, 92.0f };
     g.setColour (ink.withAlpha (0.7f));
@@ -354,7 +354,7 @@ void VuBridge::paintVector (juce::Graphics& g)
     g.setColour (red.withAlpha (0.85f));
     g.drawText ("AIR", legendArea, juce::Justification::bottomRight, false);
 
-    // 12. CAL reference, below the face.
+    // CAL reference, below the face.
     g.setColour (juce::Colours::white.withAlpha (0.5f));
     g.setFont (9.0f);
     g.drawText ("CAL " + juce::String ((int) calibration()), juce::Rectangle<float> (2.0f, 100.0f, 70.0f, 13.0f),
