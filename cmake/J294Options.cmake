@@ -17,8 +17,3 @@ if(J294_FUZZ)
     endif()
     add_compile_options(-fsanitize=fuzzer-no-link)
 endif()
-
-# Each test binary that touches user folders gets fresh HOME / XDG folders in its main.
-function(j294_warnings target)
-    target_link_libraries(${target} PRIVATE juce::juce_recommended_warning_flags j294_options)
-endfunction()

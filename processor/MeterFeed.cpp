@@ -9,7 +9,7 @@ namespace
 constexpr double rmsSeconds = 0.05;   // RMS meters
 constexpr double powerSeconds = 0.4;  // powers behind the match level
 constexpr double matchSeconds = 1.5;  // the match level itself
-constexpr double fallbackRate = 48000.0;
+constexpr double fallbackRate = 48000.0; // before the host has told a rate
 constexpr double silentPower = 1.0e-10;
 
 enum ScopeLayouts
@@ -70,8 +70,9 @@ void PluginProcessor::publishLevels (int numSamples, double sumIn, double peakIn
     const auto n = static_cast<double> (numSamples);
     const double meanSquare[2] = { sumIn / (2.0 * n), sumOut / (2.0 * n) };
     const auto r = getSampleRate();
+    const auto rate = r > 0.0 ? r : fallbackRate;
 
-    const auto a = r > 0.0 ? std::exp (-n / (rmsSeconds * r)) : std::exp (-n / 2400.0);
+    const auto a = std::exp (-n / (rmsSeconds * rate));
     for (size_t side = 0; side < 2; ++side)
         meterMeanSquare[side] += (meanSquare[side] - meterMeanSquare[side]) * (1.0 - a);
     rmsIn.store (static_cast<float> (std::sqrt (meterMeanSquare[0])));
@@ -83,7 +84,6 @@ void PluginProcessor::publishLevels (int numSamples, double sumIn, double peakIn
     if (static_cast<float> (peakOutChunk) > peakOut.load())
         peakOut.store (static_cast<float> (peakOutChunk));
 
-    const auto rate = r > 0.0 ? r : fallbackRate;
     const auto b = std::exp (-n / (powerSeconds * rate));
     for (size_t side = 0; side < 2; ++side)
         meterPower[side] += (meanSquare[side] - meterPower[side]) * (1.0 - b);

@@ -252,9 +252,10 @@ public:
     juce::String slotSeederName; // guarded by stateLock
     SlotSeeder slotSeeder { this };
 
-    // The transmitter model: the engine drives the stage it is given.
-    TransmitterEngine engine { &stage };
+    // The transmitter model: the engine drives the stage it is given. The stage is declared first:
+    // turning the address of a member not yet constructed into a base-class pointer is undefined.
     j294::stage::ModulatorStage stage { j294::stage::pushPullTriodeCoefficients };
+    TransmitterEngine engine { &stage };
     juce::CriticalSection modelLock;
 
     /** Bits of the controls the editor wants heard at their neutral value (see neutraliseBits). */

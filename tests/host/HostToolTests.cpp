@@ -221,3 +221,34 @@ TEST (HostTool, ControlChangeMovesTheMappedParameter)
     ASSERT_TRUE (j294host::render (*instance, input, output, options, result, error)) << error;
     EXPECT_EQ (storedPlainValue (*instance, "vn_j294_drive_s"), 24.0f); // Drive's maximum
 }
+
+TEST (HostTool, WavOutputIsWrittenThroughTheNodeThePathNames)
+{
+    // An output path that is a symbolic link (like /dev/null, a node the tool must not replace)
+    // stays what it is; the file behind it receives the whole WAV, replacing longer old content.
+    const auto folder = juce::File::createTempFile ("wavout");
+    ASSERT_TRUE (folder.createDirectory().wasOk());
+    const auto target = folder.getChildFile ("target.wav");
+    ASSERT_TRUE (target.replaceWithText (juce::String::repeatedString ("old content ", 100000)));
+    const auto link = folder.getChildFile ("link.wav");
+    ASSERT_TRUE (target.createSymbolicLink (link, false));
+
+    juce::AudioBuffer<float> signal;
+    ASSERT_TRUE (j294host::makeTestSignal ("sine", 48000.0, 4800, signal));
+    juce::String error;
+    ASSERT_TRUE (j294host::writeWav (link, signal, 48000.0, error)) << error;
+    EXPECT_TRUE (link.isSymbolicLink());
+
+    juce::AudioBuffer<float> readBack;
+    double rate = 0.0;
+    ASSERT_TRUE (j294host::readWav (target, readBack, rate, error)) << error;
+    EXPECT_EQ (rate, 48000.0);
+    ASSERT_EQ (readBack.getNumSamples(), 4800);
+    for (int i = 0; i < 4800; ++i)
+        ASSERT_EQ (readBack.getSample (1, i), signal.getSample (1, i)) << i;
+    EXPECT_LT (target.getSize(), 1200000); // no tail of the old content
+
+    EXPECT_FALSE (j294host::writeWav (folder.getChildFile ("missing/out.wav"), signal, 48000.0, error));
+    EXPECT_TRUE (error.contains ("cannot write")) << error;
+    folder.deleteRecursively();
+}

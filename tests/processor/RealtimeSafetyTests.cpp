@@ -8,6 +8,22 @@
 
 using j294test::CountAllocations;
 
+TEST (RealtimeSafety, TheCounterSeesJuceBufferStorage)
+{
+    // JUCE's audio and MIDI buffers take their storage with malloc, not operator new: a counter
+    // blind to it would pass an audio path that grows a buffer.
+#if defined(J294_TEST_UNDER_ASAN)
+    GTEST_SKIP() << "AddressSanitizer owns malloc; only operator new is counted in this build";
+#else
+    CountAllocations counting;
+    juce::AudioBuffer<double> buffer (2, 64);
+    buffer.setSize (2, 4096, false, false, true);
+    juce::MidiBuffer midi;
+    midi.ensureSize (256);
+    EXPECT_GE (counting.count(), 3);
+#endif
+}
+
 TEST (RealtimeSafety, ProcessingNeverAllocates)
 {
     struct Case

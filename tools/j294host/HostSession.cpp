@@ -4,6 +4,8 @@
 #include <juce_audio_formats/juce_audio_formats.h>
 
 #include <cmath>
+#include <fstream>
+#include <limits>
 
 namespace j294host
 {
@@ -356,29 +358,47 @@ bool readWav (const juce::File& file, juce::AudioBuffer<float>& buffer, double& 
         return false;
     }
     buffer.setSize (static_cast<int> (reader->numChannels), static_cast<int> (reader->lengthInSamples));
-    reader->read (&buffer, 0, buffer.getNumSamples(), 0, true, true);
+    if (! reader->read (&buffer, 0, buffer.getNumSamples(), 0, true, true))
+    {
+        error = "cannot read the samples of " + file.getFullPathName();
+        return false;
+    }
     sampleRate = reader->sampleRate;
     return true;
 }
 
 bool writeWav (const juce::File& file, const juce::AudioBuffer<float>& buffer, double sampleRate, juce::String& error)
 {
-    file.deleteFile();
-    auto stream = file.createOutputStream();
-    if (stream == nullptr)
+    // The file is built in memory and then written over the target in place: deleting the target
+    // first would unlink whatever node the path names (a symbolic link, or /dev/null for a root
+    // user), and write errors, a full disk included, must reach the caller.
+    juce::MemoryBlock bytes;
+    {
+        juce::WavAudioFormat wav;
+        auto stream = std::make_unique<juce::MemoryOutputStream> (bytes, false);
+        std::unique_ptr<juce::AudioFormatWriter> writer (
+            wav.createWriterFor (stream.get(), sampleRate, static_cast<unsigned int> (buffer.getNumChannels()), 32, {}, 0));
+        if (writer == nullptr)
+        {
+            error = "cannot encode WAV at " + juce::String (sampleRate) + " Hz";
+            return false;
+        }
+        stream.release(); // the writer owns it now
+        if (! writer->writeFromAudioSampleBuffer (buffer, 0, buffer.getNumSamples()))
+        {
+            error = "cannot encode WAV";
+            return false;
+        }
+    } // the writer completes the header as it goes
+
+    std::ofstream out (file.getFullPathName().toStdString(), std::ios::binary | std::ios::trunc);
+    out.write (static_cast<const char*> (bytes.getData()), static_cast<std::streamsize> (bytes.getSize()));
+    out.close();
+    if (! out)
     {
         error = "cannot write " + file.getFullPathName();
         return false;
     }
-    juce::WavAudioFormat wav;
-    std::unique_ptr<juce::AudioFormatWriter> writer (
-        wav.createWriterFor (stream.get(), sampleRate, static_cast<unsigned int> (buffer.getNumChannels()), 32, {}, 0));
-    if (writer == nullptr)
-    {
-        error = "cannot write WAV: " + file.getFullPathName();
-        return false;
-    }
-    stream.release(); // the writer owns it now
-    return writer->writeFromAudioSampleBuffer (buffer, 0, buffer.getNumSamples());
+    return true;
 }
 }
