@@ -37,14 +37,23 @@ bool hasPresetExtension (const char* fileName)
            && ::strncasecmp (fileName + nameLength - extensionLength, extension, extensionLength) == 0;
 }
 
+/** The path hash (juce::String::hashCode64's formula) of text appended to a string whose hash is
+    hash. Exact when the string ends in a separator, since no UTF-8 sequence reaches across it. */
+juce::uint64 continuePathHash (juce::uint64 hash, juce::CharPointer_UTF8 text)
+{
+    while (! text.isEmpty())
+        hash = hash * 101 + (juce::uint64) text.getAndAdvance();
+    return hash;
+}
+
 class Walk
 {
 public:
-    Walk (const juce::File& rootToUse, juce::Thread* threadToUse, BankIndex* indexToFill,
-          const BankIndex* previousIndex, int& budgetToUse)
-        : rootPath (rootToUse.getFullPathName()), thread (threadToUse), index (indexToFill),
-          previous (previousIndex), budget (budgetToUse)
+    Walk (juce::Thread* threadToUse, BankIndex* indexToFill, const BankIndex* previousIndex, int& budgetToUse)
+        : thread (threadToUse), index (indexToFill), previous (previousIndex), budget (budgetToUse)
     {
+        if (index != nullptr && previous != nullptr)
+            listed.reserve (previous->entries.size());
     }
 
     /** folderText: the folder's path relative to the root ("" for the root itself). */
@@ -56,6 +65,7 @@ public:
             return 0;
         const int dirFd = ::dirfd (dir.get());
         const auto prefix = folderPath.endsWithChar ('/') ? folderPath : folderPath + "/";
+        const auto prefixHash = (juce::uint64) prefix.hashCode64();
 
         while (auto* entry = ::readdir (dir.get()))
         {
@@ -71,13 +81,13 @@ public:
                 continue;
 
             const auto name = juce::String (juce::CharPointer_UTF8 (entry->d_name));
-            const auto path = prefix + name;
             const auto modified = (juce::int64) info.st_mtime * 1000;
-            sum += (juce::uint64) path.hashCode64() + (juce::uint64) modified;
+            // The hash of prefix + name without building that string for every file.
+            sum += continuePathHash (prefixHash, name.getCharPointer()) + (juce::uint64) modified;
 
             if (S_ISDIR (info.st_mode))
             {
-                const auto sub = scan (path, folderText.isEmpty() ? name : folderText + "/" + name);
+                const auto sub = scan (prefix + name, folderText.isEmpty() ? name : folderText + "/" + name);
                 if (shouldStop (thread))
                     break;
                 sum += (juce::uint64) sub;
@@ -87,25 +97,41 @@ public:
                 const auto baseName = name.upToLastOccurrenceOf (".", false, false);
                 if (isTempName (baseName))
                     continue;
-                if (! addEntry (path, baseName, folderText, modified))
+                if (! addEntry (prefix + name, baseName, folderText, modified))
                     break;
             }
         }
         return (juce::int64) sum;
     }
 
+    /** Every listed file in walk order: its position in previous when its entry is reused there,
+        else -1 - its position in fresh. Reused entries are copied only once their final place is
+        known, so a rescan copies each of them once, straight into the new index. */
+    std::vector<int> listed;
+    /** Entries made by this walk, in walk order. */
+    std::vector<BankIndex::Entry> fresh;
+
+    /** Appends the listed entries to entries in walk order. */
+    void appendInWalkOrder (std::vector<BankIndex::Entry>& entries)
+    {
+        entries.reserve (entries.size() + listed.size());
+        for (const auto item : listed)
+        {
+            if (item >= 0)
+                entries.push_back (previous->entries[(size_t) item]);
+            else
+                entries.push_back (std::move (fresh[(size_t) (-1 - item)]));
+        }
+    }
+
+    /** Appends the listed entries to entries in natural path order. */
+    void appendSorted (std::vector<BankIndex::Entry>& entries, int rootLength);
+
 private:
-    const juce::String rootPath;
     juce::Thread* const thread;
     BankIndex* const index;
     const BankIndex* const previous;
     int& budget;
-
-public:
-    /** For each appended entry, its position in previous when it was reused, else -1. */
-    std::vector<int> previousPositions;
-
-private:
 
     /** False when the walk must stop. */
     bool addEntry (const juce::String& path, const juce::String& name, const juce::String& folderText,
@@ -119,8 +145,7 @@ private:
                 const auto& old = previous->entries[(size_t) found->second];
                 if (old.modificationTime == modified && old.wasRead)
                 {
-                    index->entries.push_back (old);
-                    previousPositions.push_back (found->second);
+                    listed.push_back (found->second);
                     return true;
                 }
             }
@@ -129,13 +154,12 @@ private:
         BankIndex::Entry entry;
         entry.file = juce::File (path);
         entry.modificationTime = modified;
-        previousPositions.push_back (-1);
 
         if (budget < 1)
         {
             ++index->unreadCount;
             entry.searchText = foldForSearch (name + " " + folderText);
-            index->entries.push_back (std::move (entry));
+            addFresh (std::move (entry));
             return true;
         }
 
@@ -151,10 +175,57 @@ private:
         for (const auto& tag : record.tags)
             entry.foldedTags.add (foldForSearch (tag));
         entry.searchText = foldForSearch (name + " " + folderText + " " + record.note + " " + record.tags.joinIntoString (" "));
-        index->entries.push_back (std::move (entry));
+        addFresh (std::move (entry));
         return true;
     }
+
+    void addFresh (BankIndex::Entry&& entry)
+    {
+        listed.push_back (-1 - (int) fresh.size());
+        fresh.push_back (std::move (entry));
+    }
 };
+
+/** Reused entries keep their order from the previous index, which is already sorted, so only new
+    entries are sorted and then merged in: the same order as a full sort at a fraction of its cost
+    when little changed. */
+void Walk::appendSorted (std::vector<BankIndex::Entry>& entries, int rootLength)
+{
+    std::vector<int> reused;  // positions in the previous index
+    std::vector<std::pair<juce::String, int>> made;  // path below the root, position in fresh
+    reused.reserve (listed.size() - fresh.size());
+    made.reserve (fresh.size());
+    for (const auto item : listed)
+    {
+        if (item >= 0)
+            reused.push_back (item);
+        else
+            // Every path starts with the root, so only the rest (from the root's trailing "/") needs
+            // comparing: the common part compares equal and ends in a separator.
+            made.emplace_back (fresh[(size_t) (-1 - item)].file.getFullPathName().substring (rootLength), -1 - item);
+    }
+
+    std::sort (reused.begin(), reused.end());
+    // Stable sorting and merging also stay within bounds should the natural order ever be inconsistent.
+    std::stable_sort (made.begin(), made.end(), [] (const auto& a, const auto& b)
+    {
+        return a.first.compareNatural (b.first, false) < 0;
+    });
+
+    entries.reserve (entries.size() + listed.size());
+    size_t r = 0, f = 0;
+    while (r < reused.size() || f < made.size())
+    {
+        const bool takeFresh = r == reused.size()
+                               || (f < made.size()
+                                   && fresh[(size_t) made[f].second].file.getFullPathName()
+                                              .compareNatural (previous->entries[(size_t) reused[r]].file.getFullPathName(), false) < 0);
+        if (takeFresh)
+            entries.push_back (std::move (fresh[(size_t) made[f++].second]));
+        else
+            entries.push_back (previous->entries[(size_t) reused[r++]]);
+    }
+}
 } // namespace
 
 juce::int64 scanBankFolder (const juce::File& root, const juce::File& folder, juce::Thread* thread,
@@ -163,53 +234,12 @@ juce::int64 scanBankFolder (const juce::File& root, const juce::File& folder, ju
     const auto& rootPath = root.getFullPathName();
     const auto& folderPath = folder.getFullPathName();
     const auto folderText = folderPath == rootPath ? juce::String() : folder.getRelativePathFrom (root);
-    return Walk (root, thread, index, previous, readBudget).scan (folderPath, folderText);
+    Walk walk (thread, index, previous, readBudget);
+    const auto fingerprint = walk.scan (folderPath, folderText);
+    if (index != nullptr)
+        walk.appendInWalkOrder (index->entries);
+    return fingerprint;
 }
-
-namespace
-{
-/** Puts the entries in natural path order. Reused entries keep their order from the previous index,
-    which is already sorted, so only new entries are sorted and then merged in: the same order as a
-    full sort at a fraction of its cost when little changed. */
-void sortEntries (std::vector<BankIndex::Entry>& entries, const std::vector<int>& previousPositions, int rootLength)
-{
-    std::vector<std::pair<int, int>> reused;  // position in the previous index, entry
-    std::vector<std::pair<juce::String, int>> fresh;  // path below the root, entry
-    for (size_t i = 0; i < entries.size(); ++i)
-    {
-        if (previousPositions[i] >= 0)
-            reused.emplace_back (previousPositions[i], (int) i);
-        else
-            // Every path starts with the root, so only the rest (from the root's trailing "/") needs
-            // comparing: the common part compares equal and ends in a separator.
-            fresh.emplace_back (entries[i].file.getFullPathName().substring (rootLength), (int) i);
-    }
-
-    std::sort (reused.begin(), reused.end());
-    // Stable sorting and merging also stay within bounds should the natural order ever be inconsistent.
-    std::stable_sort (fresh.begin(), fresh.end(), [] (const auto& a, const auto& b)
-    {
-        return a.first.compareNatural (b.first, false) < 0;
-    });
-
-    std::vector<int> order;
-    order.reserve (entries.size());
-    const auto pathOf = [&] (int entry) -> const juce::String& { return entries[(size_t) entry].file.getFullPathName(); };
-    size_t r = 0, f = 0;
-    while (r < reused.size() || f < fresh.size())
-    {
-        const bool takeFresh = r == reused.size()
-                               || (f < fresh.size() && pathOf (fresh[f].second).compareNatural (pathOf (reused[r].second), false) < 0);
-        order.push_back (takeFresh ? fresh[f++].second : reused[r++].second);
-    }
-
-    std::vector<BankIndex::Entry> sorted;
-    sorted.reserve (entries.size());
-    for (const auto entry : order)
-        sorted.push_back (std::move (entries[(size_t) entry]));
-    entries = std::move (sorted);
-}
-} // namespace
 
 bool rebuildIndex (const juce::File& root, juce::Thread* thread, BankIndex& index, const BankIndex* previous,
                    int readBudget)
@@ -221,13 +251,16 @@ bool rebuildIndex (const juce::File& root, juce::Thread* thread, BankIndex& inde
     index.byPath.clear();
     index.unreadCount = 0;
 
-    Walk walk (root, thread, &index, previous, readBudget);
+    Walk walk (thread, &index, previous, readBudget);
     index.fingerprint = walk.scan (root.getFullPathName(), {});
 
     if (shouldStop (thread))
+    {
+        walk.appendInWalkOrder (index.entries);
         return false;
+    }
 
-    sortEntries (index.entries, walk.previousPositions, root.getFullPathName().length());
+    walk.appendSorted (index.entries, root.getFullPathName().length());
 
     index.byPath.reserve (index.entries.size());
     for (size_t i = 0; i < index.entries.size(); ++i)
