@@ -46,11 +46,91 @@ juce::uint64 continuePathHash (juce::uint64 hash, juce::CharPointer_UTF8 text)
     return hash;
 }
 
+/** Whether path equals prefix + name, compared code point by code point as juce::String's operator==
+    does, without building the joined string. */
+bool equalsJoined (juce::CharPointer_UTF8 path, juce::CharPointer_UTF8 prefix, juce::CharPointer_UTF8 name)
+{
+    for (;;)
+    {
+        const auto c = path.getAndAdvance();
+        if (c != (prefix.isEmpty() ? name.getAndAdvance() : prefix.getAndAdvance()))
+            return false;
+        if (c == 0)
+            return true;
+    }
+}
+
+/** The previous index's entries by path, found with the path hash the walk computes anyway for the
+    fingerprint, so a rescan builds no path string for a file it reuses. It holds what byPath holds:
+    an index maps each path to the first entry with that path. */
+class PreviousEntries
+{
+public:
+    explicit PreviousEntries (const BankIndex* previousIndex) : previous (previousIndex)
+    {
+        if (previous == nullptr || previous->entries.empty())
+            return;
+
+        while (((size_t) 1 << bits) < previous->entries.size() * 2)
+            ++bits;
+        slots.resize ((size_t) 1 << bits);
+        for (size_t i = 0; i < previous->entries.size(); ++i)
+        {
+            const auto& path = previous->entries[i].file.getFullPathName();
+            const auto hash = (juce::uint64) path.hashCode64();
+            for (auto slot = firstSlot (hash);; slot = nextSlot (slot))
+            {
+                if (slots[slot].position < 0)
+                {
+                    slots[slot] = { hash, (int) i };
+                    break;
+                }
+                if (slots[slot].hash == hash && previous->entries[(size_t) slots[slot].position].file.getFullPathName() == path)
+                    break;
+            }
+        }
+    }
+
+    /** The position of the entry for prefix + name (whose path hash is hash), or -1. */
+    int find (juce::uint64 hash, const juce::String& prefix, const juce::String& name) const
+    {
+        if (slots.empty())
+            return -1;
+        for (auto slot = firstSlot (hash);; slot = nextSlot (slot))
+        {
+            const auto position = slots[slot].position;
+            if (position < 0)
+                return -1;
+            if (slots[slot].hash == hash
+                && equalsJoined (previous->entries[(size_t) position].file.getFullPathName().getCharPointer(),
+                                 prefix.getCharPointer(), name.getCharPointer()))
+                return position;
+        }
+    }
+
+private:
+    struct Slot
+    {
+        juce::uint64 hash = 0;
+        int position = -1;
+    };
+
+    const BankIndex* const previous;
+    std::vector<Slot> slots;
+    int bits = 4;
+
+    /** The path hash's low bits vary little between similar names, so the slot comes from its mixed
+        high bits. */
+    size_t firstSlot (juce::uint64 hash) const { return (size_t) ((hash * 0x9e3779b97f4a7c15ull) >> (64 - bits)); }
+    size_t nextSlot (size_t slot) const { return (slot + 1) & (slots.size() - 1); }
+};
+
 class Walk
 {
 public:
     Walk (juce::Thread* threadToUse, BankIndex* indexToFill, const BankIndex* previousIndex, int& budgetToUse)
-        : thread (threadToUse), index (indexToFill), previous (previousIndex), budget (budgetToUse)
+        : thread (threadToUse), index (indexToFill), previous (previousIndex), budget (budgetToUse),
+          previousEntries (index != nullptr ? previousIndex : nullptr)
     {
         if (index != nullptr && previous != nullptr)
             listed.reserve (previous->entries.size());
@@ -83,7 +163,8 @@ public:
             const auto name = juce::String (juce::CharPointer_UTF8 (entry->d_name));
             const auto modified = (juce::int64) info.st_mtime * 1000;
             // The hash of prefix + name without building that string for every file.
-            sum += continuePathHash (prefixHash, name.getCharPointer()) + (juce::uint64) modified;
+            const auto pathHash = continuePathHash (prefixHash, name.getCharPointer());
+            sum += pathHash + (juce::uint64) modified;
 
             if (S_ISDIR (info.st_mode))
             {
@@ -94,6 +175,8 @@ public:
             }
             else if (index != nullptr && hasPresetExtension (entry->d_name))
             {
+                if (reuse (pathHash, prefix, name, modified))
+                    continue;
                 const auto baseName = name.upToLastOccurrenceOf (".", false, false);
                 if (isTempName (baseName))
                     continue;
@@ -132,25 +215,26 @@ private:
     BankIndex* const index;
     const BankIndex* const previous;
     int& budget;
+    const PreviousEntries previousEntries;
+
+    /** Lists the previous entry for prefix + name when the file is unchanged and was read. Only read
+        entries are reused: listed ones wait for the budget. */
+    bool reuse (juce::uint64 pathHash, const juce::String& prefix, const juce::String& name, juce::int64 modified)
+    {
+        const auto position = previousEntries.find (pathHash, prefix, name);
+        if (position < 0)
+            return false;
+        const auto& old = previous->entries[(size_t) position];
+        if (old.modificationTime != modified || ! old.wasRead)
+            return false;
+        listed.push_back (position);
+        return true;
+    }
 
     /** False when the walk must stop. */
     bool addEntry (const juce::String& path, const juce::String& name, const juce::String& folderText,
                    juce::int64 modified)
     {
-        if (previous != nullptr)
-        {
-            const auto found = previous->byPath.find (path);
-            if (found != previous->byPath.end())
-            {
-                const auto& old = previous->entries[(size_t) found->second];
-                if (old.modificationTime == modified && old.wasRead)
-                {
-                    listed.push_back (found->second);
-                    return true;
-                }
-            }
-        }
-
         BankIndex::Entry entry;
         entry.file = juce::File (path);
         entry.modificationTime = modified;
