@@ -62,11 +62,11 @@ bool equalsJoined (juce::CharPointer_UTF8 path, juce::CharPointer_UTF8 prefix, j
 
 /** The previous index's entries by path, found with the path hash the walk computes anyway for the
     fingerprint, so a rescan builds no path string for a file it reuses. It holds what byPath holds:
-    an index maps each path to the first entry with that path. */
+    each path maps to the first entry with that path. */
 class PreviousEntries
 {
 public:
-    explicit PreviousEntries (const BankIndex* previousIndex) : previous (previousIndex)
+    explicit PreviousEntries (const BankIndex* previous)
     {
         if (previous == nullptr || previous->entries.empty())
             return;
@@ -82,29 +82,38 @@ public:
             {
                 if (slots[slot].position < 0)
                 {
-                    slots[slot] = { hash, (int) i };
+                    slots[slot] = { hash, path.toRawUTF8(), (int) i };
                     break;
                 }
-                if (slots[slot].hash == hash && previous->entries[(size_t) slots[slot].position].file.getFullPathName() == path)
+                if (slots[slot].hash == hash && path == juce::CharPointer_UTF8 (slots[slot].path))
                     break;
             }
         }
     }
 
+    /** Starts loading what find (hash, ...) will compare, so that the wait overlaps other work. */
+    void prefetch (juce::uint64 hash) const
+    {
+        if (slots.empty())
+            return;
+        const auto& slot = slots[firstSlot (hash)];
+        if (slot.position >= 0)
+            __builtin_prefetch (slot.path);
+    }
+
     /** The position of the entry for prefix + name (whose path hash is hash), or -1. */
-    int find (juce::uint64 hash, const juce::String& prefix, const juce::String& name) const
+    int find (juce::uint64 hash, const juce::String& prefix, juce::CharPointer_UTF8 name) const
     {
         if (slots.empty())
             return -1;
         for (auto slot = firstSlot (hash);; slot = nextSlot (slot))
         {
-            const auto position = slots[slot].position;
-            if (position < 0)
+            const auto& candidate = slots[slot];
+            if (candidate.position < 0)
                 return -1;
-            if (slots[slot].hash == hash
-                && equalsJoined (previous->entries[(size_t) position].file.getFullPathName().getCharPointer(),
-                                 prefix.getCharPointer(), name.getCharPointer()))
-                return position;
+            if (candidate.hash == hash
+                && equalsJoined (juce::CharPointer_UTF8 (candidate.path), prefix.getCharPointer(), name))
+                return candidate.position;
         }
     }
 
@@ -112,10 +121,11 @@ private:
     struct Slot
     {
         juce::uint64 hash = 0;
+        /** The entry's path, owned by the previous index. */
+        const char* path = nullptr;
         int position = -1;
     };
 
-    const BankIndex* const previous;
     std::vector<Slot> slots;
     int bits = 4;
 
@@ -123,6 +133,34 @@ private:
         high bits. */
     size_t firstSlot (juce::uint64 hash) const { return (size_t) ((hash * 0x9e3779b97f4a7c15ull) >> (64 - bits)); }
     size_t nextSlot (size_t slot) const { return (slot + 1) & (slots.size() - 1); }
+};
+
+/** A directory entry's name as a juce::String, built only when needed: most names are ASCII, whose
+    bytes are the string's own, and a rescan needs no string for them. */
+class EntryName
+{
+public:
+    explicit EntryName (const char* rawName) : raw (rawName)
+    {
+        for (auto* c = raw; *c != 0 && ascii; ++c)
+            ascii = (unsigned char) *c < 0x80;
+        if (! ascii)
+            text = juce::String (juce::CharPointer_UTF8 (raw));
+    }
+
+    juce::CharPointer_UTF8 chars() const { return ascii ? juce::CharPointer_UTF8 (raw) : text.getCharPointer(); }
+
+    const juce::String& string()
+    {
+        if (ascii && text.isEmpty())
+            text = juce::String (juce::CharPointer_UTF8 (raw));
+        return text;
+    }
+
+private:
+    const char* const raw;
+    bool ascii = true;
+    juce::String text;
 };
 
 class Walk
@@ -156,31 +194,36 @@ public:
             if (entry->d_name[0] == '.')
                 continue;
 
+            EntryName name (entry->d_name);
+            // The hash of prefix + name without building that string for every file.
+            const auto pathHash = continuePathHash (prefixHash, name.chars());
+            const bool mayBePreset = index != nullptr && hasPresetExtension (entry->d_name);
+            if (mayBePreset)
+                previousEntries.prefetch (pathHash);
+
             struct stat info {};
             if (::fstatat (dirFd, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0 || S_ISLNK (info.st_mode))
                 continue;
 
-            const auto name = juce::String (juce::CharPointer_UTF8 (entry->d_name));
             const auto modified = (juce::int64) info.st_mtime * 1000;
-            // The hash of prefix + name without building that string for every file.
-            const auto pathHash = continuePathHash (prefixHash, name.getCharPointer());
             sum += pathHash + (juce::uint64) modified;
 
             if (S_ISDIR (info.st_mode))
             {
-                const auto sub = scan (prefix + name, folderText.isEmpty() ? name : folderText + "/" + name);
+                const auto& folderName = name.string();
+                const auto sub = scan (prefix + folderName, folderText.isEmpty() ? folderName : folderText + "/" + folderName);
                 if (shouldStop (thread))
                     break;
                 sum += (juce::uint64) sub;
             }
-            else if (index != nullptr && hasPresetExtension (entry->d_name))
+            else if (mayBePreset)
             {
-                if (reuse (pathHash, prefix, name, modified))
+                if (reuse (pathHash, prefix, name.chars(), modified))
                     continue;
-                const auto baseName = name.upToLastOccurrenceOf (".", false, false);
+                const auto baseName = name.string().upToLastOccurrenceOf (".", false, false);
                 if (isTempName (baseName))
                     continue;
-                if (! addEntry (prefix + name, baseName, folderText, modified))
+                if (! addEntry (prefix + name.string(), baseName, folderText, modified))
                     break;
             }
         }
@@ -207,8 +250,9 @@ public:
         }
     }
 
-    /** Appends the listed entries to entries in natural path order. */
-    void appendSorted (std::vector<BankIndex::Entry>& entries, int rootLength);
+    /** Appends the listed entries to entries in natural path order. True when they are copies of
+        the previous index's entries, all of them and in the same order. */
+    bool appendSorted (std::vector<BankIndex::Entry>& entries, int rootLength);
 
 private:
     juce::Thread* const thread;
@@ -219,7 +263,7 @@ private:
 
     /** Lists the previous entry for prefix + name when the file is unchanged and was read. Only read
         entries are reused: listed ones wait for the budget. */
-    bool reuse (juce::uint64 pathHash, const juce::String& prefix, const juce::String& name, juce::int64 modified)
+    bool reuse (juce::uint64 pathHash, const juce::String& prefix, juce::CharPointer_UTF8 name, juce::int64 modified)
     {
         const auto position = previousEntries.find (pathHash, prefix, name);
         if (position < 0)
@@ -273,7 +317,7 @@ private:
 /** Reused entries keep their order from the previous index, which is already sorted, so only new
     entries are sorted and then merged in: the same order as a full sort at a fraction of its cost
     when little changed. */
-void Walk::appendSorted (std::vector<BankIndex::Entry>& entries, int rootLength)
+bool Walk::appendSorted (std::vector<BankIndex::Entry>& entries, int rootLength)
 {
     std::vector<int> reused;  // positions in the previous index
     std::vector<std::pair<juce::String, int>> made;  // path below the root, position in fresh
@@ -309,6 +353,13 @@ void Walk::appendSorted (std::vector<BankIndex::Entry>& entries, int rootLength)
         else
             entries.push_back (previous->entries[(size_t) reused[r++]]);
     }
+
+    if (previous == nullptr || ! made.empty() || reused.size() != previous->entries.size())
+        return false;
+    for (size_t i = 0; i < reused.size(); ++i)
+        if (reused[i] != (int) i)
+            return false;
+    return true;
 }
 } // namespace
 
@@ -344,7 +395,13 @@ bool rebuildIndex (const juce::File& root, juce::Thread* thread, BankIndex& inde
         return false;
     }
 
-    walk.appendSorted (index.entries, root.getFullPathName().length());
+    if (walk.appendSorted (index.entries, root.getFullPathName().length()))
+    {
+        // Nothing changed: the same paths at the same positions. Copying skips the key comparisons
+        // of a fresh insertion.
+        index.byPath = previous->byPath;
+        return true;
+    }
 
     index.byPath.reserve (index.entries.size());
     for (size_t i = 0; i < index.entries.size(); ++i)
