@@ -60,34 +60,26 @@ bool equalsJoined (juce::CharPointer_UTF8 path, juce::CharPointer_UTF8 prefix, j
     }
 }
 
-/** The previous index's entries by path, found with the path hash the walk computes anyway for the
-    fingerprint, so a rescan builds no path string for a file it reuses. It holds what byPath holds:
-    each path maps to the first entry with that path. */
+/** The previous index's byPath, searched with the path hash the walk computes anyway for the
+    fingerprint, so a rescan builds no path string for a file it reuses. */
 class PreviousEntries
 {
 public:
     explicit PreviousEntries (const BankIndex* previous)
     {
-        if (previous == nullptr || previous->entries.empty())
+        if (previous == nullptr || previous->byPath.empty())
             return;
 
-        while (((size_t) 1 << bits) < previous->entries.size() * 2)
+        while (((size_t) 1 << bits) < previous->byPath.size() * 2)
             ++bits;
         slots.resize ((size_t) 1 << bits);
-        for (size_t i = 0; i < previous->entries.size(); ++i)
+        for (const auto& [path, position] : previous->byPath)
         {
-            const auto& path = previous->entries[i].file.getFullPathName();
             const auto hash = (juce::uint64) path.hashCode64();
-            for (auto slot = firstSlot (hash);; slot = nextSlot (slot))
-            {
-                if (slots[slot].position < 0)
-                {
-                    slots[slot] = { hash, path.toRawUTF8(), (int) i };
-                    break;
-                }
-                if (slots[slot].hash == hash && path == juce::CharPointer_UTF8 (slots[slot].path))
-                    break;
-            }
+            auto slot = firstSlot (hash);
+            while (slots[slot].position >= 0)
+                slot = nextSlot (slot);
+            slots[slot] = { hash, path.toRawUTF8(), position };
         }
     }
 
