@@ -37,14 +37,133 @@ bool hasPresetExtension (const char* fileName)
            && ::strncasecmp (fileName + nameLength - extensionLength, extension, extensionLength) == 0;
 }
 
+/** The path hash (juce::String::hashCode64's formula) of text appended to a string whose hash is
+    hash. Exact when the string ends in a separator, since no UTF-8 sequence reaches across it. */
+juce::uint64 continuePathHash (juce::uint64 hash, juce::CharPointer_UTF8 text)
+{
+    while (! text.isEmpty())
+        hash = hash * 101 + (juce::uint64) text.getAndAdvance();
+    return hash;
+}
+
+/** Whether path equals prefix + name, compared code point by code point as juce::String's operator==
+    does, without building the joined string. */
+bool equalsJoined (juce::CharPointer_UTF8 path, juce::CharPointer_UTF8 prefix, juce::CharPointer_UTF8 name)
+{
+    for (;;)
+    {
+        const auto c = path.getAndAdvance();
+        if (c != (prefix.isEmpty() ? name.getAndAdvance() : prefix.getAndAdvance()))
+            return false;
+        if (c == 0)
+            return true;
+    }
+}
+
+/** The previous index's byPath, searched with the path hash the walk computes anyway for the
+    fingerprint, so a rescan builds no path string for a file it reuses. */
+class PreviousEntries
+{
+public:
+    explicit PreviousEntries (const BankIndex* previous)
+    {
+        if (previous == nullptr || previous->byPath.empty())
+            return;
+
+        while (((size_t) 1 << bits) < previous->byPath.size() * 2)
+            ++bits;
+        slots.resize ((size_t) 1 << bits);
+        for (const auto& [path, position] : previous->byPath)
+        {
+            const auto hash = (juce::uint64) path.hashCode64();
+            auto slot = firstSlot (hash);
+            while (slots[slot].position >= 0)
+                slot = nextSlot (slot);
+            slots[slot] = { hash, path.toRawUTF8(), position };
+        }
+    }
+
+    /** Starts loading what find (hash, ...) will compare, so that the wait overlaps other work. */
+    void prefetch (juce::uint64 hash) const
+    {
+        if (slots.empty())
+            return;
+        const auto& slot = slots[firstSlot (hash)];
+        if (slot.position >= 0)
+            __builtin_prefetch (slot.path);
+    }
+
+    /** The position of the entry for prefix + name (whose path hash is hash), or -1. */
+    int find (juce::uint64 hash, const juce::String& prefix, juce::CharPointer_UTF8 name) const
+    {
+        if (slots.empty())
+            return -1;
+        for (auto slot = firstSlot (hash);; slot = nextSlot (slot))
+        {
+            const auto& candidate = slots[slot];
+            if (candidate.position < 0)
+                return -1;
+            if (candidate.hash == hash
+                && equalsJoined (juce::CharPointer_UTF8 (candidate.path), prefix.getCharPointer(), name))
+                return candidate.position;
+        }
+    }
+
+private:
+    struct Slot
+    {
+        juce::uint64 hash = 0;
+        /** The entry's path, owned by the previous index. */
+        const char* path = nullptr;
+        int position = -1;
+    };
+
+    std::vector<Slot> slots;
+    int bits = 4;
+
+    /** The path hash's low bits vary little between similar names, so the slot comes from its mixed
+        high bits. */
+    size_t firstSlot (juce::uint64 hash) const { return (size_t) ((hash * 0x9e3779b97f4a7c15ull) >> (64 - bits)); }
+    size_t nextSlot (size_t slot) const { return (slot + 1) & (slots.size() - 1); }
+};
+
+/** A directory entry's name as a juce::String, built only when needed: most names are ASCII, whose
+    bytes are the string's own, and a rescan needs no string for them. */
+class EntryName
+{
+public:
+    explicit EntryName (const char* rawName) : raw (rawName)
+    {
+        for (auto* c = raw; *c != 0 && ascii; ++c)
+            ascii = (unsigned char) *c < 0x80;
+        if (! ascii)
+            text = juce::String (juce::CharPointer_UTF8 (raw));
+    }
+
+    juce::CharPointer_UTF8 chars() const { return ascii ? juce::CharPointer_UTF8 (raw) : text.getCharPointer(); }
+
+    const juce::String& string()
+    {
+        if (ascii && text.isEmpty())
+            text = juce::String (juce::CharPointer_UTF8 (raw));
+        return text;
+    }
+
+private:
+    const char* const raw;
+    bool ascii = true;
+    juce::String text;
+};
+
 class Walk
 {
 public:
-    Walk (const juce::File& rootToUse, juce::Thread* threadToUse, BankIndex* indexToFill,
-          const BankIndex* previousIndex, int& budgetToUse)
-        : rootPath (rootToUse.getFullPathName()), thread (threadToUse), index (indexToFill),
-          previous (previousIndex), budget (budgetToUse)
+    Walk (juce::Thread* threadToUse, BankIndex* indexToFill, const BankIndex* previousIndex, int& budgetToUse)
+        : thread (threadToUse), index (indexToFill), previous (previousIndex), budget (budgetToUse),
+          previousEntries (index != nullptr ? previousIndex : nullptr)
     {
+        if (index != nullptr && previous != nullptr)
+            listed.reserve (previous->entries.size());
     }
 
     /** folderText: the folder's path relative to the root ("" for the root itself). */
@@ -56,6 +175,7 @@ public:
             return 0;
         const int dirFd = ::dirfd (dir.get());
         const auto prefix = folderPath.endsWithChar ('/') ? folderPath : folderPath + "/";
+        const auto prefixHash = (juce::uint64) prefix.hashCode64();
 
         while (auto* entry = ::readdir (dir.get()))
         {
@@ -66,76 +186,100 @@ public:
             if (entry->d_name[0] == '.')
                 continue;
 
+            EntryName name (entry->d_name);
+            // The hash of prefix + name without building that string for every file.
+            const auto pathHash = continuePathHash (prefixHash, name.chars());
+            const bool mayBePreset = index != nullptr && hasPresetExtension (entry->d_name);
+            if (mayBePreset)
+                previousEntries.prefetch (pathHash);
+
             struct stat info {};
             if (::fstatat (dirFd, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0 || S_ISLNK (info.st_mode))
                 continue;
 
-            const auto name = juce::String (juce::CharPointer_UTF8 (entry->d_name));
-            const auto path = prefix + name;
             const auto modified = (juce::int64) info.st_mtime * 1000;
-            sum += (juce::uint64) path.hashCode64() + (juce::uint64) modified;
+            sum += pathHash + (juce::uint64) modified;
 
             if (S_ISDIR (info.st_mode))
             {
-                const auto sub = scan (path, folderText.isEmpty() ? name : folderText + "/" + name);
+                const auto& folderName = name.string();
+                const auto sub = scan (prefix + folderName, folderText.isEmpty() ? folderName : folderText + "/" + folderName);
                 if (shouldStop (thread))
                     break;
                 sum += (juce::uint64) sub;
             }
-            else if (index != nullptr && hasPresetExtension (entry->d_name))
+            else if (mayBePreset)
             {
-                const auto baseName = name.upToLastOccurrenceOf (".", false, false);
+                if (reuse (pathHash, prefix, name.chars(), modified))
+                    continue;
+                const auto baseName = name.string().upToLastOccurrenceOf (".", false, false);
                 if (isTempName (baseName))
                     continue;
-                if (! addEntry (path, baseName, folderText, modified))
+                if (! addEntry (prefix + name.string(), baseName, folderText, modified))
                     break;
             }
         }
         return (juce::int64) sum;
     }
 
+    /** Every listed file in walk order: its position in previous when its entry is reused there,
+        else -1 - its position in fresh. Reused entries are copied only once their final place is
+        known, so a rescan copies each of them once, straight into the new index. */
+    std::vector<int> listed;
+    /** Entries made by this walk, in walk order. */
+    std::vector<BankIndex::Entry> fresh;
+
+    /** Appends the listed entries to entries in walk order. */
+    void appendInWalkOrder (std::vector<BankIndex::Entry>& entries)
+    {
+        entries.reserve (entries.size() + listed.size());
+        for (const auto item : listed)
+        {
+            if (item >= 0)
+                entries.push_back (previous->entries[(size_t) item]);
+            else
+                entries.push_back (std::move (fresh[(size_t) (-1 - item)]));
+        }
+    }
+
+    /** Appends the listed entries to entries in natural path order. True when they are copies of
+        the previous index's entries, all of them and in the same order. */
+    bool appendSorted (std::vector<BankIndex::Entry>& entries, int rootLength);
+
 private:
-    const juce::String rootPath;
     juce::Thread* const thread;
     BankIndex* const index;
     const BankIndex* const previous;
     int& budget;
+    const PreviousEntries previousEntries;
 
-public:
-    /** For each appended entry, its position in previous when it was reused, else -1. */
-    std::vector<int> previousPositions;
-
-private:
+    /** Lists the previous entry for prefix + name when the file is unchanged and was read. Only read
+        entries are reused: listed ones wait for the budget. */
+    bool reuse (juce::uint64 pathHash, const juce::String& prefix, juce::CharPointer_UTF8 name, juce::int64 modified)
+    {
+        const auto position = previousEntries.find (pathHash, prefix, name);
+        if (position < 0)
+            return false;
+        const auto& old = previous->entries[(size_t) position];
+        if (old.modificationTime != modified || ! old.wasRead)
+            return false;
+        listed.push_back (position);
+        return true;
+    }
 
     /** False when the walk must stop. */
     bool addEntry (const juce::String& path, const juce::String& name, const juce::String& folderText,
                    juce::int64 modified)
     {
-        if (previous != nullptr)
-        {
-            const auto found = previous->byPath.find (path);
-            if (found != previous->byPath.end())
-            {
-                const auto& old = previous->entries[(size_t) found->second];
-                if (old.modificationTime == modified && old.wasRead)
-                {
-                    index->entries.push_back (old);
-                    previousPositions.push_back (found->second);
-                    return true;
-                }
-            }
-        }
-
         BankIndex::Entry entry;
         entry.file = juce::File (path);
         entry.modificationTime = modified;
-        previousPositions.push_back (-1);
 
         if (budget < 1)
         {
             ++index->unreadCount;
             entry.searchText = foldForSearch (name + " " + folderText);
-            index->entries.push_back (std::move (entry));
+            addFresh (std::move (entry));
             return true;
         }
 
@@ -151,10 +295,64 @@ private:
         for (const auto& tag : record.tags)
             entry.foldedTags.add (foldForSearch (tag));
         entry.searchText = foldForSearch (name + " " + folderText + " " + record.note + " " + record.tags.joinIntoString (" "));
-        index->entries.push_back (std::move (entry));
+        addFresh (std::move (entry));
         return true;
     }
+
+    void addFresh (BankIndex::Entry&& entry)
+    {
+        listed.push_back (-1 - (int) fresh.size());
+        fresh.push_back (std::move (entry));
+    }
 };
+
+/** Reused entries keep their order from the previous index, which is already sorted, so only new
+    entries are sorted and then merged in: the same order as a full sort at a fraction of its cost
+    when little changed. */
+bool Walk::appendSorted (std::vector<BankIndex::Entry>& entries, int rootLength)
+{
+    std::vector<int> reused;  // positions in the previous index
+    std::vector<std::pair<juce::String, int>> made;  // path below the root, position in fresh
+    reused.reserve (listed.size() - fresh.size());
+    made.reserve (fresh.size());
+    for (const auto item : listed)
+    {
+        if (item >= 0)
+            reused.push_back (item);
+        else
+            // Every path starts with the root, so only the rest (from the root's trailing "/") needs
+            // comparing: the common part compares equal and ends in a separator.
+            made.emplace_back (fresh[(size_t) (-1 - item)].file.getFullPathName().substring (rootLength), -1 - item);
+    }
+
+    std::sort (reused.begin(), reused.end());
+    // Stable sorting and merging also stay within bounds should the natural order ever be inconsistent.
+    std::stable_sort (made.begin(), made.end(), [] (const auto& a, const auto& b)
+    {
+        return a.first.compareNatural (b.first, false) < 0;
+    });
+
+    entries.reserve (entries.size() + listed.size());
+    size_t r = 0, f = 0;
+    while (r < reused.size() || f < made.size())
+    {
+        const bool takeFresh = r == reused.size()
+                               || (f < made.size()
+                                   && fresh[(size_t) made[f].second].file.getFullPathName()
+                                              .compareNatural (previous->entries[(size_t) reused[r]].file.getFullPathName(), false) < 0);
+        if (takeFresh)
+            entries.push_back (std::move (fresh[(size_t) made[f++].second]));
+        else
+            entries.push_back (previous->entries[(size_t) reused[r++]]);
+    }
+
+    if (previous == nullptr || ! made.empty() || reused.size() != previous->entries.size())
+        return false;
+    for (size_t i = 0; i < reused.size(); ++i)
+        if (reused[i] != (int) i)
+            return false;
+    return true;
+}
 } // namespace
 
 juce::int64 scanBankFolder (const juce::File& root, const juce::File& folder, juce::Thread* thread,
@@ -163,53 +361,12 @@ juce::int64 scanBankFolder (const juce::File& root, const juce::File& folder, ju
     const auto& rootPath = root.getFullPathName();
     const auto& folderPath = folder.getFullPathName();
     const auto folderText = folderPath == rootPath ? juce::String() : folder.getRelativePathFrom (root);
-    return Walk (root, thread, index, previous, readBudget).scan (folderPath, folderText);
+    Walk walk (thread, index, previous, readBudget);
+    const auto fingerprint = walk.scan (folderPath, folderText);
+    if (index != nullptr)
+        walk.appendInWalkOrder (index->entries);
+    return fingerprint;
 }
-
-namespace
-{
-/** Puts the entries in natural path order. Reused entries keep their order from the previous index,
-    which is already sorted, so only new entries are sorted and then merged in: the same order as a
-    full sort at a fraction of its cost when little changed. */
-void sortEntries (std::vector<BankIndex::Entry>& entries, const std::vector<int>& previousPositions, int rootLength)
-{
-    std::vector<std::pair<int, int>> reused;  // position in the previous index, entry
-    std::vector<std::pair<juce::String, int>> fresh;  // path below the root, entry
-    for (size_t i = 0; i < entries.size(); ++i)
-    {
-        if (previousPositions[i] >= 0)
-            reused.emplace_back (previousPositions[i], (int) i);
-        else
-            // Every path starts with the root, so only the rest (from the root's trailing "/") needs
-            // comparing: the common part compares equal and ends in a separator.
-            fresh.emplace_back (entries[i].file.getFullPathName().substring (rootLength), (int) i);
-    }
-
-    std::sort (reused.begin(), reused.end());
-    // Stable sorting and merging also stay within bounds should the natural order ever be inconsistent.
-    std::stable_sort (fresh.begin(), fresh.end(), [] (const auto& a, const auto& b)
-    {
-        return a.first.compareNatural (b.first, false) < 0;
-    });
-
-    std::vector<int> order;
-    order.reserve (entries.size());
-    const auto pathOf = [&] (int entry) -> const juce::String& { return entries[(size_t) entry].file.getFullPathName(); };
-    size_t r = 0, f = 0;
-    while (r < reused.size() || f < fresh.size())
-    {
-        const bool takeFresh = r == reused.size()
-                               || (f < fresh.size() && pathOf (fresh[f].second).compareNatural (pathOf (reused[r].second), false) < 0);
-        order.push_back (takeFresh ? fresh[f++].second : reused[r++].second);
-    }
-
-    std::vector<BankIndex::Entry> sorted;
-    sorted.reserve (entries.size());
-    for (const auto entry : order)
-        sorted.push_back (std::move (entries[(size_t) entry]));
-    entries = std::move (sorted);
-}
-} // namespace
 
 bool rebuildIndex (const juce::File& root, juce::Thread* thread, BankIndex& index, const BankIndex* previous,
                    int readBudget)
@@ -221,13 +378,22 @@ bool rebuildIndex (const juce::File& root, juce::Thread* thread, BankIndex& inde
     index.byPath.clear();
     index.unreadCount = 0;
 
-    Walk walk (root, thread, &index, previous, readBudget);
+    Walk walk (thread, &index, previous, readBudget);
     index.fingerprint = walk.scan (root.getFullPathName(), {});
 
     if (shouldStop (thread))
+    {
+        walk.appendInWalkOrder (index.entries);
         return false;
+    }
 
-    sortEntries (index.entries, walk.previousPositions, root.getFullPathName().length());
+    if (walk.appendSorted (index.entries, root.getFullPathName().length()))
+    {
+        // Nothing changed: the same paths at the same positions. Copying skips the key comparisons
+        // of a fresh insertion.
+        index.byPath = previous->byPath;
+        return true;
+    }
 
     index.byPath.reserve (index.entries.size());
     for (size_t i = 0; i < index.entries.size(); ++i)

@@ -6,7 +6,9 @@
 #include <juce_events/juce_events.h>
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <sys/resource.h>
 #include <memory>
 #include <string>
 
@@ -69,6 +71,27 @@ Bank& bank()
     return instance;
 }
 
+/** Splits a benchmark's time into user and kernel time per iteration: the walk's system calls are
+    kernel time that no change to the index building can save. */
+class UserAndSystemTime
+{
+public:
+    UserAndSystemTime() { ::getrusage (RUSAGE_THREAD, &start); }
+
+    void report (benchmark::State& state) const
+    {
+        rusage end {};
+        ::getrusage (RUSAGE_THREAD, &end);
+        const auto ms = [] (const timeval& t) { return (double) t.tv_sec * 1000.0 + (double) t.tv_usec / 1000.0; };
+        const auto iterations = (double) std::max<benchmark::IterationCount> (state.iterations(), 1);
+        state.counters["user_ms"] = (ms (end.ru_utime) - ms (start.ru_utime)) / iterations;
+        state.counters["system_ms"] = (ms (end.ru_stime) - ms (start.ru_stime)) / iterations;
+    }
+
+private:
+    rusage start {};
+};
+
 void BM_FirstScan (benchmark::State& state)
 {
     for (auto _ : state)
@@ -93,21 +116,25 @@ void BM_FullIndexByRepeatedScans (benchmark::State& state)
 void BM_RescanNothingChanged (benchmark::State& state)
 {
     const auto previous = bank().fullIndex();
+    const UserAndSystemTime times;
     for (auto _ : state)
     {
         BankIndex index;
         rebuildIndex (bank().root, nullptr, index, previous.get(), BankScan::readBudget);
         benchmark::DoNotOptimize (index.entries.data());
     }
+    times.report (state);
 }
 
 void BM_FingerprintOnly (benchmark::State& state)
 {
+    const UserAndSystemTime times;
     for (auto _ : state)
     {
         int noBudget = 0;
         benchmark::DoNotOptimize (scanBankFolder (bank().root, bank().root, nullptr, nullptr, nullptr, noBudget));
     }
+    times.report (state);
 }
 
 void BM_TwoWordSearch (benchmark::State& state)
