@@ -79,7 +79,8 @@ public:
             auto slot = firstSlot (hash);
             while (slots[slot].position >= 0)
                 slot = nextSlot (slot);
-            slots[slot] = { hash, path.toRawUTF8(), position };
+            const auto& entry = previous->entries[(size_t) position];
+            slots[slot] = { hash, path.toRawUTF8(), entry.modificationTime, position, entry.wasRead };
         }
     }
 
@@ -93,8 +94,9 @@ public:
             __builtin_prefetch (slot.path);
     }
 
-    /** The position of the entry for prefix + name (whose path hash is hash), or -1. */
-    int find (juce::uint64 hash, const juce::String& prefix, juce::CharPointer_UTF8 name) const
+    /** The position of the entry for prefix + name (whose path hash is hash) when that entry was
+        read and has the modification time modified, else -1. */
+    int findReusable (juce::uint64 hash, const juce::String& prefix, juce::CharPointer_UTF8 name, juce::int64 modified) const
     {
         if (slots.empty())
             return -1;
@@ -105,17 +107,20 @@ public:
                 return -1;
             if (candidate.hash == hash
                 && equalsJoined (juce::CharPointer_UTF8 (candidate.path), prefix.getCharPointer(), name))
-                return candidate.position;
+                return candidate.wasRead && candidate.modificationTime == modified ? candidate.position : -1;
         }
     }
 
 private:
+    /** What the walk needs of an entry, in one place, so a lookup touches no other memory. */
     struct Slot
     {
         juce::uint64 hash = 0;
         /** The entry's path, owned by the previous index. */
         const char* path = nullptr;
+        juce::int64 modificationTime = 0;
         int position = -1;
+        bool wasRead = false;
     };
 
     std::vector<Slot> slots;
@@ -257,11 +262,8 @@ private:
         entries are reused: listed ones wait for the budget. */
     bool reuse (juce::uint64 pathHash, const juce::String& prefix, juce::CharPointer_UTF8 name, juce::int64 modified)
     {
-        const auto position = previousEntries.find (pathHash, prefix, name);
+        const auto position = previousEntries.findReusable (pathHash, prefix, name, modified);
         if (position < 0)
-            return false;
-        const auto& old = previous->entries[(size_t) position];
-        if (old.modificationTime != modified || ! old.wasRead)
             return false;
         listed.push_back (position);
         return true;

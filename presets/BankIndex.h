@@ -48,6 +48,7 @@ juce::int64 scanBankFolder (const juce::File& root, const juce::File& folder, ju
                             BankIndex* index, const BankIndex* previous, int& readBudget);
 
 /** Builds index afresh from the bank under root. False, with the index incomplete, when the root is
-    no folder (index untouched) or the thread was asked to exit. */
+    no folder (index untouched) or the thread was asked to exit. previous, when given, is an index this
+    function built: its order and byPath are taken as they are. */
 bool rebuildIndex (const juce::File& root, juce::Thread* thread, BankIndex& index, const BankIndex* previous,
                    int readBudget);

@@ -224,6 +224,39 @@ TEST (BankIndex, FingerprintSumsPathHashesAndTimes)
     EXPECT_EQ (renamed.entries[0].description, "read again");
 }
 
+TEST (BankIndex, RescansReuseAndFingerprintNamesBeyondAscii)
+{
+    // ASCII names and others take different ways through the walk; both must give the same results.
+    for (const char* relativePath : { "Pads/Soft.J294Preset", "Caf\xc3\xa9s/Cr\xc3\xa8me \xc3\x86ther.J294Preset",
+                                      "\xe2\x80\x93/\xc3\x9f.J294Preset" })
+    {
+        const auto root = scratchFolder ("bank");
+        const auto file = writePreset (root.getChildFile (juce::String (juce::CharPointer_UTF8 (relativePath))), "old");
+        const auto folder = file.getParentDirectory();
+        const auto setTimes = [&]
+        {
+            file.setLastModificationTime (someSecond);
+            folder.setLastModificationTime (someSecond + juce::RelativeTime::seconds (3));
+        };
+        const auto expected = (juce::int64) ((juce::uint64) folder.getFullPathName().hashCode64()
+                                             + (juce::uint64) (someSecond.toMilliseconds() + 3000)
+                                             + (juce::uint64) file.getFullPathName().hashCode64()
+                                             + (juce::uint64) someSecond.toMilliseconds());
+
+        setTimes();
+        const auto first = scan (root);
+        EXPECT_EQ (first.fingerprint, expected) << relativePath;
+
+        rewriteKeepingTime (file, "new");
+        setTimes();
+        const auto second = scan (root, &first);
+        EXPECT_EQ (second.fingerprint, expected) << relativePath;
+        ASSERT_EQ (second.entries.size(), 1u);
+        EXPECT_EQ (second.entries[0].description, "old") << relativePath;
+        EXPECT_EQ (second.byPath.at (file.getFullPathName()), 0);
+    }
+}
+
 TEST (BankIndex, MissingRootAndStopRequestsGiveNoIndex)
 {
     BankIndex index;
