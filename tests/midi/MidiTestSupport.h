@@ -60,16 +60,22 @@ struct ValueRecorder : juce::AudioProcessorParameter::Listener
     std::vector<float> values;
 };
 
+/** Empties both mapping folders and marks the one-time folder move as done, so a test starts from
+    nothing even when tests share one process (running the binary directly). */
+inline void startWithEmptyMappingFolders()
+{
+    configMidiFolder().deleteRecursively();
+    homeMidiFolder().deleteRecursively();
+    mappingFolderLookedUp = true;
+}
+
 /** A processor's parameter tree and a map built on it, in an empty mapping folder. */
 class MapTest : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
-        // Tests may share one process (running the binary directly), so start from empty folders.
-        configMidiFolder().deleteRecursively();
-        homeMidiFolder().deleteRecursively();
-        mappingFolderLookedUp = true;
+        startWithEmptyMappingFolders();
         map.initialise();
     }
 

@@ -14,16 +14,6 @@ namespace
 {
 const std::string header = "<?xml version=\"1.0\" encoding=\"UTF-8\"?> ";
 
-juce::MemoryBlock wrap (const std::string& text)
-{
-    juce::MemoryOutputStream out;
-    out.write ("VC2!", 4);
-    out.writeInt ((int) text.size());
-    out.write (text.data(), text.size());
-    out.writeByte (0);
-    return out.getMemoryBlock();
-}
-
 /** A J294 root holding levels - 1 nested elements opened with open and closed with close. */
 std::string nested (int levels, const std::string& open, const std::string& close)
 {

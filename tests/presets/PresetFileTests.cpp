@@ -17,17 +17,6 @@ using namespace presettest;
 
 namespace
 {
-/** Wraps text the way preset files hold it: "VC2!", little-endian length, text, zero byte. */
-juce::MemoryBlock wrap (const std::string& text)
-{
-    juce::MemoryOutputStream out;
-    out.write ("VC2!", 4);
-    out.writeInt ((int) text.size());
-    out.write (text.data(), text.size());
-    out.writeByte (0);
-    return out.getMemoryBlock();
-}
-
 juce::File writeBytes (const juce::File& file, const juce::MemoryBlock& block)
 {
     file.replaceWithData (block.getData(), block.getSize());

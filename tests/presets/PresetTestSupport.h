@@ -70,4 +70,15 @@ inline juce::StringArray listTree (const juce::File& folder)
     names.sort (false);
     return names;
 }
+
+/** Wraps text the way preset files hold it: "VC2!", little-endian length, text, zero byte. */
+inline juce::MemoryBlock wrap (const std::string& text)
+{
+    juce::MemoryOutputStream out;
+    out.write ("VC2!", 4);
+    out.writeInt ((int) text.size());
+    out.write (text.data(), text.size());
+    out.writeByte (0);
+    return out.getMemoryBlock();
+}
 } // namespace presettest

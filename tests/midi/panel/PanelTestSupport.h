@@ -54,9 +54,7 @@ class PanelTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        configMidiFolder().deleteRecursively();
-        homeMidiFolder().deleteRecursively();
-        mappingFolderLookedUp = true;
+        startWithEmptyMappingFolders();
         // A processor that already initialised its map must not have it built twice.
         if (map().indexOfParameter (ParameterIds::driveId) < 0)
             map().initialise();
