@@ -2,6 +2,7 @@
 // PresetFileParsing.cpp).
 #include "presets/PresetFile.h"
 
+#include "platform/NumberText.h"
 #include "presets/PresetBank.h"
 #include "presets/PresetRules.h"
 #include "presets/PresetTexts.h"
@@ -181,7 +182,7 @@ int readDefaultWindowWidth()
             || child->getStringAttribute ("id") != StateKeys::widthKey)
             continue;
 
-        const auto value = child->getDoubleAttribute ("value");
+        const auto value = j294::readDecimal (child->getStringAttribute ("value"));
         if (! std::isfinite (value))
             return 0;
         // Halves go to the even neighbour, as the width was always read.

@@ -2,6 +2,7 @@
 // document into a PresetData. Needs juce_core only, so the fuzz target builds it on its own.
 #include "presets/PresetFile.h"
 
+#include "platform/NumberText.h"
 #include "presets/PresetRules.h"
 #include "processor/ProductConstants.h"
 
@@ -592,7 +593,7 @@ bool presetFromXml (const juce::XmlElement& root, const juce::String& name, Pres
                 continue;
 
             // A value beyond float range would become an infinity, so it is judged after narrowing.
-            const auto value = (float) child->getDoubleAttribute ("value");
+            const auto value = (float) j294::readDecimal (child->getStringAttribute ("value"));
             if (! std::isfinite (value))
                 continue;
 

@@ -1,5 +1,6 @@
 // The ten host parameters: ranges, snapping, value texts and text parsing, and their atomic caches.
 #include "processor/PluginProcessor.h"
+#include "platform/NumberText.h"
 #include "processor/ProductConstants.h"
 
 #include <cmath>
@@ -56,7 +57,7 @@ juce::String biasText (float v, int)
 
 float biasFromText (const juce::String& text)
 {
-    auto w = text.trim().getFloatValue();
+    auto w = (float) j294::readDecimal (text);
     if (w < -12.0f)
         return 100.0f;
     w = std::min (w, 8.0f);
@@ -76,7 +77,7 @@ juce::String mixText (float v, int)
 
 float mixFromText (const juce::String& text)
 {
-    return text.upToFirstOccurrenceOf ("%", false, false).trim().getFloatValue();
+    return (float) j294::readDecimal (text.upToFirstOccurrenceOf ("%", false, false));
 }
 
 juce::String infoDumpText (float, int)
@@ -90,7 +91,7 @@ std::function<float (const juce::String&)> finiteOnly (std::function<float (cons
 {
     return [parse = std::move (parse), &cache] (const juce::String& text)
     {
-        const auto v = parse ? parse (text) : text.trim().getFloatValue();
+        const auto v = parse ? parse (text) : (float) j294::readDecimal (text);
         if (isFiniteFloat (v))
             return v;
         const auto cached = cache.get();

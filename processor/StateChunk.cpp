@@ -1,4 +1,5 @@
 // The host state chunk: the parameter tree as XML with the view settings and the loaded preset.
+#include "platform/NumberText.h"
 #include "presets/Favourites.h"
 #include "presets/PresetFile.h"
 #include "presets/PresetTexts.h"
@@ -68,12 +69,20 @@ void PluginProcessor::setStateInformation (const void* data, int sizeInBytes)
 
     if (auto xml = getXmlFromBinary (data, sizeInBytes); xml != nullptr && xml->hasTagName (apvts.state.getType().toString()))
     {
-        // A non-finite value loses its attribute, so the parameter takes its default. Every child is
-        // checked, not only PARAM elements: the parameter tree binds any child whose id names a
-        // parameter, whatever its tag.
+        // A non-finite value loses its attribute, so the parameter takes its default; a finite one is
+        // written back in plain form, so the parameter tree never reads the text it came in. Every
+        // child is checked, not only PARAM elements: the parameter tree binds any child whose id
+        // names a parameter, whatever its tag.
         for (auto* child : xml->getChildIterator())
-            if (child->hasAttribute ("value") && ! std::isfinite (child->getDoubleAttribute ("value")))
+        {
+            if (! child->hasAttribute ("value"))
+                continue;
+            const auto value = j294::readDecimal (child->getStringAttribute ("value"));
+            if (std::isfinite (value))
+                child->setAttribute ("value", value);
+            else
                 child->removeAttribute ("value");
+        }
 
         const auto& widthAttribute = xml->hasAttribute (StateKeys::widthKey) ? StateKeys::widthKey : StateKeys::legacyWidthKey;
         if (xml->hasAttribute (widthAttribute))
@@ -86,13 +95,13 @@ void PluginProcessor::setStateInformation (const void* data, int sizeInBytes)
 
         if (xml->hasAttribute (StateKeys::negWarnKey))
         {
-            const auto v = xml->getDoubleAttribute (StateKeys::negWarnKey);
+            const auto v = j294::readDecimal (xml->getStringAttribute (StateKeys::negWarnKey));
             negWarnThreshold.store (static_cast<float> (std::isfinite (v) ? juce::jlimit (minNegWarn, maxNegWarn, v) : maxNegWarn));
             xml->removeAttribute (StateKeys::negWarnKey);
         }
         if (xml->hasAttribute (StateKeys::vuCalKey))
         {
-            const auto v = xml->getDoubleAttribute (StateKeys::vuCalKey);
+            const auto v = j294::readDecimal (xml->getStringAttribute (StateKeys::vuCalKey));
             vuCalibration.store (static_cast<float> (isVuCalibrationStep (v) ? v : -18.0));
             xml->removeAttribute (StateKeys::vuCalKey);
         }

@@ -20,6 +20,9 @@ SEEDS = {
                     '<EXTRA id="j294_presetnote" value="Soft &amp; warm"/>'
                     '<EXTRA id="j294_presettags" value="Warm, Pad"/></J294>').encode()),
     "default_width": wrap((HEADER + '<J294 fmt="1"><EXTRA id="vn_j294_wwidth" value="1200"/></J294>').encode()),
+    "long_exponents": wrap((HEADER + '<J294 fmt="1"><PARAM id="vn_j294_depth_s" value="1e99999999999"/>'
+                            '<PARAM id="vn_j294_mix_s" value="-2.5E-000000000077777777777"/>'
+                            '<EXTRA id="vn_j294_wwidth" value="0.1e+4444444444444"/></J294>').encode()),
     "plain_xml": (HEADER + '<J294 fmt="1"/>').encode(),
     "depth_64": wrap(nested(64, "<a>", "</a>")),
     "depth_65": wrap(nested(65, "<a>", "</a>")),

@@ -138,6 +138,7 @@ TEST (PresetFile, ReadingRules)
         "<j294 fmt=\"3\">"
         "<PARAM value=\"1\"/><PARAM id=\"\" value=\"1\"/><PARAM id=\"noValue\"/>"
         "<PARAM id=\"nan\" value=\"nan\"/><PARAM id=\"inf\" value=\"-inf\"/><PARAM id=\"huge\" value=\"1e300\"/>"
+        "<PARAM id=\"vast\" value=\"1e99999999999\"/><PARAM id=\"tiny\" value=\"-2e-99999999999\"/>"
         "<PARAM id=\"twice\" value=\"1\"/><PARAM id=\"twice\" value=\"2.5\"/><PARAM id=\"text\" value=\"abc\"/>"
         "<EXTRA id=\"j294_presetname\" value=\"Stored Name\"/>"
         "<EXTRA id=\"J294_PRESETNOTE\" value=\"wrong case\"/>"
@@ -152,7 +153,7 @@ TEST (PresetFile, ReadingRules)
     EXPECT_EQ (record.fmt, 3);
     EXPECT_EQ (record.note, "second");
     EXPECT_EQ (record.tags, juce::StringArray ({ "a", "b", "c" }));
-    const std::map<juce::String, float> expected { { "twice", 2.5f }, { "text", 0.0f } };
+    const std::map<juce::String, float> expected { { "twice", 2.5f }, { "text", 0.0f }, { "tiny", -0.0f } };
     EXPECT_EQ (record.params, expected);
     for (const auto& [id, value] : record.params)
         EXPECT_TRUE (std::isfinite (value)) << id;
@@ -275,7 +276,7 @@ TEST (PresetFile, DefaultWidthIsReadInRangeAndRoundedToEven)
     };
     const Case cases[] = {
         { "454", 0 }, { "455", 455 }, { "2275", 2275 }, { "2276", 0 },
-        { "455.5", 456 }, { "456.5", 456 }, { "1200", 1200 }, { "nan", 0 }, { "wide", 0 },
+        { "455.5", 456 }, { "456.5", 456 }, { "1200", 1200 }, { "nan", 0 }, { "wide", 0 }, { "1e99999999999", 0 },
     };
     for (const auto& c : cases)
     {

@@ -122,7 +122,7 @@ TEST (ParameterLayout, TextParsing)
         { biasId, "abc", 25.0f },    { mixId, "25% D", 25.0f },     { mixId, "40", 40.0f },
         { mixId, "40 %", 40.0f },    { mixId, "% D", 0.0f },        { depthId, "0.3", 0.5f },
         { depthId, "1.2", 0.95f },   { driveId, "  6.5 dB ", 6.5f }, { driveId, "nonsense", 0.0f },
-        { sagId, "33.333", 33.3f },
+        { sagId, "33.333", 33.3f },  { biasId, "-1e99999999999 V", 100.0f }, { mixId, "2e-99999999999% D", 0.0f },
     };
     for (const auto& row : table)
         EXPECT_NEAR (plainFromText (p, row.id, row.text), row.plain, 1.0e-4f) << row.id << " '" << row.text << "'";

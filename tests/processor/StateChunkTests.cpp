@@ -174,7 +174,8 @@ TEST (StateChunk, NonFiniteAndMissingValuesGiveDefaults)
     setPlain (source, ParameterIds::sagId, 50.0f);
     setPlain (source, ParameterIds::mixId, 25.0f);
     auto xml = savedXml (source);
-    paramElement (*xml, ParameterIds::driveId)->setAttribute ("value", "inf");
+    paramElement (*xml, ParameterIds::driveId)->setAttribute ("value", "1e99999999999");
+    paramElement (*xml, ParameterIds::sagId)->setAttribute ("value", " 4.5e1 kV");
     xml->removeChildElement (paramElement (*xml, ParameterIds::mixId), true);
 
     PluginProcessor target;
@@ -183,7 +184,7 @@ TEST (StateChunk, NonFiniteAndMissingValuesGiveDefaults)
     restore (target, chunkOf (*xml));
     EXPECT_EQ (plainValue (target, ParameterIds::driveId), 0.0f);
     EXPECT_EQ (plainValue (target, ParameterIds::mixId), 0.0f);
-    EXPECT_EQ (plainValue (target, ParameterIds::sagId), 50.0f);
+    EXPECT_EQ (plainValue (target, ParameterIds::sagId), 45.0f);
 }
 
 TEST (StateChunk, NonFiniteValuesUnderAnyTagAreRefused)
@@ -227,6 +228,7 @@ TEST (StateChunk, ViewSettingsAreClampedOrReplaced)
         { "negWarn", "50", 80.0f, -18.0f, 2 },   { "negWarn", "120", 95.0f, -18.0f, 2 },
         { "negWarn", "nan", 95.0f, -18.0f, 2 },  { "negWarn", "abc", 80.0f, -18.0f, 2 },
         { "negWarn", "87.5", 87.5f, -18.0f, 2 }, { "vuCal", "-6", 95.0f, -6.0f, 2 },
+        { "negWarn", "1e99999999999", 95.0f, -18.0f, 2 }, { "vuCal", "-6e-99999999999", 95.0f, -18.0f, 2 },
         { "vuCal", "-6.5", 95.0f, -18.0f, 2 },   { "vuCal", "3", 95.0f, -18.0f, 2 },
         { "scopeView", "2", 95.0f, -18.0f, 2 },  { "scopeView", "1", 95.0f, -18.0f, 1 },
         { "scopeView", "3", 95.0f, -18.0f, 0 },  { "scopeView", "-1", 95.0f, -18.0f, 0 },

@@ -4,7 +4,9 @@
 #
 #   tests/scripts/run_fuzzers.sh BUILD_FOLDER [SECONDS_PER_TARGET=60]
 #
-# Environment: J294_FUZZ_JOBS (build jobs, default 4). ccache is used when installed.
+# Environment: J294_FUZZ_JOBS (build jobs, default 4); J294_FUZZ_SEED (default 1). A fixed seed makes
+# every run walk the same inputs, so a gate that passed here passes on any machine; give another seed
+# (or 0 for a random one) to explore further. ccache is used when installed.
 set -euo pipefail
 
 if [[ $# -lt 1 ]]; then
@@ -16,6 +18,7 @@ source_dir="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 build_dir="$1"
 seconds="${2:-60}"
 jobs="${J294_FUZZ_JOBS:-4}"
+seed="${J294_FUZZ_SEED:-1}"
 fuzz_dir="$source_dir/tests/fuzz"
 
 launcher=()
@@ -53,13 +56,13 @@ for target in "${targets[@]}"; do
     artifacts="$build_dir/fuzz-artifacts/$name"
     mkdir -p "$work_corpus" "$artifacts"
 
-    options=(-max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1
+    options=(-seed="$seed" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1
              -artifact_prefix="$artifacts/")
     if [[ -f "$fuzz_dir/$name.dict" ]]; then
         options+=(-dict="$fuzz_dir/$name.dict")
     fi
 
-    echo "== $target for ${seconds}s"
+    echo "== $target for ${seconds}s, seed $seed"
     # New inputs go to the work corpus in the build folder; the committed seeds are only read.
     if ! "$binary" "${options[@]}" "$work_corpus" "$fuzz_dir/corpus/$name"; then
         echo "== $target FAILED; reproducer in $artifacts" >&2
