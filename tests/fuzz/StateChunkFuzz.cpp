@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 extern "C" int LLVMFuzzerInitialize (int*, char***);
@@ -24,6 +25,8 @@ extern "C" int LLVMFuzzerInitialize (int*, char***)
     setenv ("HOME", home.c_str(), 1);
     setenv ("XDG_DATA_HOME", (home + "/.local/share").c_str(), 1);
     setenv ("XDG_CONFIG_HOME", (home + "/.config").c_str(), 1);
+    // libFuzzer ends a timed run through exit(), so the private home goes with it.
+    std::atexit ([] { std::filesystem::remove_all (home); });
 
     // Started for the whole run and never shut down: a static initialiser object would be torn down
     // after JUCE's own static registry, at exit.

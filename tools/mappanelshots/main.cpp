@@ -3,8 +3,8 @@
 #include "midi/MidiMapManagePanel.h"
 #include "processor/PluginProcessor.h"
 #include "processor/ProductConstants.h"
+#include "tools/support/ToolSupport.h"
 
-#include <cstdlib>
 #include <functional>
 #include <iostream>
 #include <utility>
@@ -12,17 +12,6 @@
 
 namespace
 {
-// The map reads and writes the user's mapping folder: point every user folder at a private one.
-juce::File usePrivateHome()
-{
-    auto home = juce::File::createTempFile ("mappanelshots");
-    home.createDirectory();
-    setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
-    setenv ("XDG_DATA_HOME", home.getChildFile (".local/share").getFullPathName().toRawUTF8(), 1);
-    setenv ("XDG_CONFIG_HOME", home.getChildFile (".config").getFullPathName().toRawUTF8(), 1);
-    return home;
-}
-
 void bind (MidiCcMap& map, const std::vector<std::pair<int, juce::String>>& bindings)
 {
     juce::XmlElement root (MidiCcMap::rootTag);
@@ -53,10 +42,7 @@ bool writeShot (juce::Component& panel, const juce::File& folder, const juce::St
 {
     const auto image = panel.createComponentSnapshot (panel.getLocalBounds(), true, 2.0f);
     const auto file = folder.getChildFile (name + ".png");
-    file.deleteFile();
-    juce::FileOutputStream out (file);
-    juce::PNGImageFormat png;
-    const auto ok = out.openedOk() && png.writeImageToStream (image, out);
+    const auto ok = j294tools::writePng (image, file);
     std::cout << (ok ? "wrote " : "FAILED ") << file.getFullPathName() << "\n";
     return ok;
 }
@@ -64,7 +50,7 @@ bool writeShot (juce::Component& panel, const juce::File& folder, const juce::St
 
 int main (int argc, char** argv)
 {
-    const auto home = usePrivateHome();
+    const auto home = j294tools::usePrivateHome ("mappanelshots");
     const juce::File folder = juce::File::getCurrentWorkingDirectory().getChildFile (argc > 1 ? argv[1] : "mappanelshots");
     folder.createDirectory();
 

@@ -4,6 +4,7 @@
 #include "BusySignal.h"
 #include "MeterSizes.h"
 #include "StandInSkin.h"
+#include "tools/support/ToolSupport.h"
 
 #include "ui/widgets/Goniometer.h"
 #include "ui/widgets/HamburgerButton.h"
@@ -158,10 +159,7 @@ juce::Image render (juce::Component& c)
 bool write (const juce::File& folder, const juce::String& name, const juce::Image& image)
 {
     const auto file = folder.getChildFile (name + ".png");
-    file.deleteFile();
-    juce::FileOutputStream out (file);
-    juce::PNGImageFormat png;
-    const auto ok = out.openedOk() && png.writeImageToStream (image, out);
+    const auto ok = j294tools::writePng (image, file);
     std::cout << (ok ? "wrote " : "FAILED ") << file.getFullPathName() << "\n";
     return ok;
 }

@@ -4,40 +4,16 @@
 //
 // The image layout needs the embedded skin; without it only the vector layout is written.
 #include "processor/PluginProcessor.h"
+#include "tools/support/ToolSupport.h"
 #include "ui/widgets/PluginGUI.h"
 #include "ui/widgets/SkinImages.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <cstdio>
-#include <cstdlib>
-#include <string>
-#include <unistd.h>
 
 namespace
 {
-// The processor writes its Default preset and settings under the user's folders: keep the tool's
-// run away from the real ones.
-juce::File useTemporaryHome()
-{
-    std::string pattern = "/tmp/j294-panelshots-XXXXXX";
-    if (mkdtemp (pattern.data()) == nullptr)
-        return {};
-
-    setenv ("HOME", pattern.c_str(), 1);
-    setenv ("XDG_DATA_HOME", (pattern + "/.local/share").c_str(), 1);
-    setenv ("XDG_CONFIG_HOME", (pattern + "/.config").c_str(), 1);
-    return juce::File (pattern);
-}
-
-bool writePng (const juce::Image& image, const juce::File& file)
-{
-    file.deleteFile();
-    juce::FileOutputStream stream (file);
-    juce::PNGImageFormat png;
-    return stream.openedOk() && png.writeImageToStream (image, stream);
-}
-
 /** Renders one panel; returns 1 on failure, 0 when written or skipped. */
 int renderPanel (PluginProcessor& processor, bool imageLayout, int width, int height, const juce::File& folder)
 {
@@ -65,7 +41,7 @@ int renderPanel (PluginProcessor& processor, bool imageLayout, int width, int he
 
     const auto file = folder.getChildFile ("panel_" + layoutName + "_" + juce::String (width) + "x"
                                            + juce::String (height) + ".png");
-    if (! writePng (image, file))
+    if (! j294tools::writePng (image, file))
     {
         std::fprintf (stderr, "could not write %s\n", file.getFullPathName().toRawUTF8());
         return 1;
@@ -79,7 +55,7 @@ int renderPanel (PluginProcessor& processor, bool imageLayout, int width, int he
 int main (int argc, char** argv)
 {
     const auto folder = juce::File::getCurrentWorkingDirectory().getChildFile (argc > 1 ? argv[1] : "panelshots");
-    const auto home = useTemporaryHome();
+    const auto home = j294tools::usePrivateHome ("panelshots");
 
     int failures = 0;
     {

@@ -4,6 +4,7 @@
 #include "ContactSheet.h"
 #include "SkinTable.h"
 #include "Style.h"
+#include "tools/support/ToolSupport.h"
 
 #include <juce_graphics/juce_graphics.h>
 
@@ -48,13 +49,6 @@ juce::Image drawImage (const skingen::ImageSpec& spec)
     return {};
 }
 
-bool writePng (const juce::Image& image, const juce::File& file)
-{
-    file.deleteFile();
-    juce::FileOutputStream out (file);
-    juce::PNGImageFormat png;
-    return out.openedOk() && png.writeImageToStream (image, out);
-}
 } // namespace
 
 int main (int argc, char** argv)
@@ -90,7 +84,7 @@ int main (int argc, char** argv)
             std::cerr << "j294_skingen: " << spec.fileName << " came out at the wrong size\n";
             return 1;
         }
-        if (! writePng (image, outDir.getChildFile (spec.fileName)))
+        if (! j294tools::writePng (image, outDir.getChildFile (spec.fileName)))
         {
             std::cerr << "j294_skingen: cannot write " << spec.fileName << "\n";
             return 1;
@@ -98,7 +92,7 @@ int main (int argc, char** argv)
         images[spec.fileName] = image;
     }
 
-    if (! writePng (skingen::makeContactSheet (images), outDir.getChildFile ("contact_sheet.png")))
+    if (! j294tools::writePng (skingen::makeContactSheet (images), outDir.getChildFile ("contact_sheet.png")))
     {
         std::cerr << "j294_skingen: cannot write the contact sheet\n";
         return 1;
