@@ -2,15 +2,13 @@
 #include "presets/BankIndex.h"
 #include "presets/PresetFile.h"
 #include "presets/SearchFolding.h"
+#include "support/BenchMain.h"
 
-#include <juce_events/juce_events.h>
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <cstdlib>
-#include <sys/resource.h>
 #include <memory>
-#include <string>
+#include <sys/resource.h>
 
 namespace
 {
@@ -174,21 +172,6 @@ BENCHMARK (BM_FoldSearchText)->Unit (benchmark::kMicrosecond);
 
 int main (int argc, char** argv)
 {
-    // Writing presets establishes the bank root; keep it out of the real home.
-    std::string home = "/tmp/j294-bench-XXXXXX";
-    if (mkdtemp (home.data()) == nullptr)
-        return 1;
-    setenv ("HOME", home.c_str(), 1);
-    setenv ("XDG_DATA_HOME", (home + "/.local/share").c_str(), 1);
-    setenv ("XDG_CONFIG_HOME", (home + "/.config").c_str(), 1);
-
-    juce::ScopedJuceInitialiser_GUI juce;
-    benchmark::Initialize (&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments (argc, argv))
-        return 1;
-    bank();
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    juce::File (home).deleteRecursively();
-    return 0;
+    // Writing presets establishes the bank root, inside the private home runWithJuce provides.
+    return j294bench::runWithJuce (argc, argv, [] { bank(); });
 }

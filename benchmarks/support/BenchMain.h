@@ -1,25 +1,24 @@
 // A benchmark main for code that uses JUCE: a private home, JUCE started once, Google Benchmark.
 #pragma once
 
+#include "tools/support/ToolSupport.h"
+
 #include <juce_events/juce_events.h>
 
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
-#include <string>
+#include <functional>
 
 namespace j294bench
 {
 /** Runs the registered benchmarks with HOME and the XDG folders pointed at a fresh temporary
-    folder (processors write their Default preset and read their settings), then removes it. */
-inline int runWithJuce (int argc, char** argv)
+    folder (processors write their Default preset and read their settings), then removes it.
+    beforeRunning, when given, prepares shared fixtures once JUCE is up and the arguments are read. */
+inline int runWithJuce (int argc, char** argv, const std::function<void()>& beforeRunning = {})
 {
-    std::string home = "/tmp/j294-bench-XXXXXX";
-    if (mkdtemp (home.data()) == nullptr)
+    const auto home = j294tools::usePrivateHome ("bench");
+    if (home == juce::File())
         return 1;
-    setenv ("HOME", home.c_str(), 1);
-    setenv ("XDG_DATA_HOME", (home + "/.local/share").c_str(), 1);
-    setenv ("XDG_CONFIG_HOME", (home + "/.config").c_str(), 1);
 
     int result = 1;
     {
@@ -27,12 +26,14 @@ inline int runWithJuce (int argc, char** argv)
         benchmark::Initialize (&argc, argv);
         if (! benchmark::ReportUnrecognizedArguments (argc, argv))
         {
+            if (beforeRunning)
+                beforeRunning();
             benchmark::RunSpecifiedBenchmarks();
             benchmark::Shutdown();
             result = 0;
         }
     }
-    juce::File (home).deleteRecursively();
+    home.deleteRecursively();
     return result;
 }
 } // namespace j294bench

@@ -1,5 +1,6 @@
 // Cost of one editor refresh per meter: the state step plus painting the meter into an image at the
 // 1820 x 1010 window scale (two pixels per design unit), driven by a busy stereo programme.
+#include "support/BenchMain.h"
 #include "tools/metershots/BusySignal.h"
 #include "tools/metershots/MeterSizes.h"
 #include "tools/metershots/StandInSkin.h"
@@ -378,11 +379,5 @@ BENCHMARK (BM_AllMeters)
 
 int main (int argc, char** argv)
 {
-    juce::ScopedJuceInitialiser_GUI juce;
-    benchmark::Initialize (&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments (argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return j294bench::runWithJuce (argc, argv);
 }

@@ -1,6 +1,7 @@
 // libFuzzer target: host state chunks through PluginProcessor::setStateInformation, then a save.
 // One processor serves the whole run, in a private home so no user folder is touched.
 #include "processor/PluginProcessor.h"
+#include "tools/support/ToolSupport.h"
 
 #include <climits>
 #include <cstddef>
@@ -19,12 +20,9 @@ PluginProcessor* processor = nullptr;
 
 extern "C" int LLVMFuzzerInitialize (int*, char***)
 {
-    static std::string home = "/tmp/j294-fuzz-XXXXXX";
-    if (mkdtemp (home.data()) == nullptr)
+    static const auto home = j294tools::usePrivateHome ("fuzz").getFullPathName().toStdString();
+    if (home.empty())
         std::abort();
-    setenv ("HOME", home.c_str(), 1);
-    setenv ("XDG_DATA_HOME", (home + "/.local/share").c_str(), 1);
-    setenv ("XDG_CONFIG_HOME", (home + "/.config").c_str(), 1);
     // libFuzzer ends a timed run through exit(), so the private home goes with it.
     std::atexit ([] { std::filesystem::remove_all (home); });
 

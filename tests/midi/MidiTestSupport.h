@@ -19,6 +19,19 @@ namespace j294test
 {
 using Mappings = std::vector<std::pair<int, juce::String>>;
 
+/** A mapping document binding each (controller, ID) pair, as a mapping file holds it. */
+inline juce::XmlElement mappingXml (const Mappings& mappings)
+{
+    juce::XmlElement root (MidiCcMap::rootTag);
+    for (const auto& [cc, id] : mappings)
+    {
+        auto* child = root.createNewChildElement ("map");
+        child->setAttribute ("cc", cc);
+        child->setAttribute ("param", id);
+    }
+    return root;
+}
+
 /** Set by every test that looks up the mapping folder, which runs the once-per-process folder move;
     a test of that move needs a process in which nothing did so yet (ctest runs each test alone). */
 inline bool mappingFolderLookedUp = false;
@@ -84,14 +97,7 @@ protected:
     /** Replaces the bindings with the given (controller, ID) pairs and clears dirty. */
     void bind (const Mappings& mappings)
     {
-        juce::XmlElement root (MidiCcMap::rootTag);
-        for (const auto& [cc, id] : mappings)
-        {
-            auto* child = root.createNewChildElement ("map");
-            child->setAttribute ("cc", cc);
-            child->setAttribute ("param", id);
-        }
-        ASSERT_TRUE (map.loadFromXml (root));
+        ASSERT_TRUE (map.loadFromXml (mappingXml (mappings)));
         map.dirty = false;
     }
 

@@ -1,12 +1,12 @@
 // Test entry point for everything that uses JUCE: a private home, JUCE started once, GoogleTest.
 #include "support/TempHome.h"
+#include "tools/support/ToolSupport.h"
 
 #include <juce_events/juce_events.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <string>
-#include <unistd.h>
 
 namespace j294test
 {
@@ -17,15 +17,10 @@ std::string tempHome;
 
 void useTemporaryHome()
 {
-    std::string pattern = "/tmp/j294-test-XXXXXX";
-    if (mkdtemp (pattern.data()) == nullptr)
+    const auto home = j294tools::usePrivateHome ("test");
+    if (home == juce::File())
         std::abort();
-    tempHome = pattern;
-    const auto data = tempHome + "/.local/share";
-    const auto config = tempHome + "/.config";
-    setenv ("HOME", tempHome.c_str(), 1);
-    setenv ("XDG_DATA_HOME", data.c_str(), 1);
-    setenv ("XDG_CONFIG_HOME", config.c_str(), 1);
+    tempHome = home.getFullPathName().toStdString();
 }
 
 const char* temporaryHome() { return tempHome.c_str(); }

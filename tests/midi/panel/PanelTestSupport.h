@@ -67,14 +67,7 @@ protected:
         refreshes the panel as the editor does before showing it. */
     void bind (const Mappings& mappings)
     {
-        juce::XmlElement root (MidiCcMap::rootTag);
-        for (const auto& [cc, id] : mappings)
-        {
-            auto* child = root.createNewChildElement ("map");
-            child->setAttribute ("cc", cc);
-            child->setAttribute ("param", id);
-        }
-        ASSERT_TRUE (map().loadFromXml (root));
+        ASSERT_TRUE (map().loadFromXml (mappingXml (mappings)));
         map().dirty = false;
         panel->refreshFromMap();
     }
