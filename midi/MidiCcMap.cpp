@@ -1,5 +1,6 @@
 // The MIDI controller map: learning on the audio thread, queries and removals, and the mapping files.
 #include "midi/MidiCcMap.h"
+#include "platform/UserFileRead.h"
 #include "platform/UserFolders.h"
 #include "presets/PresetFile.h"
 #include "processor/ProductConstants.h"
@@ -336,15 +337,13 @@ bool MidiCcMap::loadFromFile (const juce::File& file)
 {
     // A mapping file can come from anywhere through the Load dialog: like preset files and host
     // states it is judged by size and nesting before JUCE's recursive parser sees it, so a crafted
-    // file cannot overflow the host's stack or hang the parser.
-    if (! file.existsAsFile() || file.getSize() > PresetFileLimits::maxPresetFileBytes)
+    // file cannot overflow the host's stack or hang the parser. A link is followed (dialogs hand
+    // over links, dotfile managers make them), but only to a regular file.
+    const auto bytes = j294::readUserFile (file, PresetFileLimits::maxPresetFileBytes, j294::Links::follow);
+    if (! bytes.ok() || bytes.data.isEmpty())
         return false;
-
-    juce::MemoryBlock data;
-    if (! file.loadFileAsData (data) || data.isEmpty())
-        return false;
-    const auto* text = static_cast<const char*> (data.getData());
-    const auto length = static_cast<int> (data.getSize());
+    const auto* text = static_cast<const char*> (bytes.data.getData());
+    const auto length = static_cast<int> (bytes.data.getSize());
     if (xmlNestingDepth (text, length) > PresetFileLimits::maxXmlNesting)
         return false;
 

@@ -213,7 +213,7 @@ public:
                     break;
                 sum += (juce::uint64) sub;
             }
-            else if (mayBePreset)
+            else if (mayBePreset && S_ISREG (info.st_mode))  // a pipe or device is no preset
             {
                 if (reuse (pathHash, prefix, name.chars(), modified))
                     continue;

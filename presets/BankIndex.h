@@ -41,9 +41,9 @@ constexpr int readBudget = 2000;
 }
 
 /** Walks folder (below root) without hidden entries and links, and returns the fingerprint of its
-    subtree. With an index it also lists every preset file, reusing unchanged entries of previous and
-    reading at most readBudget files (a budget shared by the whole walk). A thread asked to exit stops
-    the walk at the next entry. */
+    subtree. With an index it also lists every preset file (regular files only: a pipe or a device
+    is no preset), reusing unchanged entries of previous and reading at most readBudget files (a
+    budget shared by the whole walk). A thread asked to exit stops the walk at the next entry. */
 juce::int64 scanBankFolder (const juce::File& root, const juce::File& folder, juce::Thread* thread,
                             BankIndex* index, const BankIndex* previous, int& readBudget);
 

@@ -81,7 +81,10 @@ bool isSameOrInsideKey (const juce::String& key, const juce::String& folderKey)
 
 juce::StringArray loadFavourites()
 {
-    const auto stored = openGlobalSettings()->getValue (favouritesKey);
+    const auto settings = openGlobalSettings();
+    if (settings == nullptr)
+        return {};
+    const auto stored = settings->getValue (favouritesKey);
     juce::StringArray list;
     list.addLines (stored);
     juce::StringArray kept;

@@ -3,6 +3,7 @@
 #include "presets/PresetFile.h"
 
 #include "platform/NumberText.h"
+#include "platform/UserFileRead.h"
 #include "presets/PresetBank.h"
 #include "presets/PresetRules.h"
 #include "presets/PresetTexts.h"
@@ -24,8 +25,6 @@ const char* const widthOnlyNote = "Window size only - no startup sound is stored
 
 std::unique_ptr<juce::XmlElement> parsePresetRoot (const juce::File& file)
 {
-    if (! file.existsAsFile())
-        return nullptr;
     auto root = parsePresetXml (file);
     if (root == nullptr || ! root->getTagName().equalsIgnoreCase (ProductNames::modelName))
         return nullptr;
@@ -60,21 +59,16 @@ juce::File temporarySiblingOf (const juce::File& target)
 
 std::unique_ptr<juce::XmlElement> parsePresetXml (const juce::File& file)
 {
-    // Judged by size before anything is read, so a huge file never lands in memory.
-    if (! file.existsAsFile() || file.getSize() > PresetFileLimits::maxPresetFileBytes)
+    // The bank lists no links, so a preset is never read through one.
+    const auto bytes = j294::readUserFile (file, PresetFileLimits::maxPresetFileBytes, j294::Links::refuse);
+    if (! bytes.ok() || bytes.data.isEmpty())
         return nullptr;
 
-    juce::MemoryBlock data;
-    if (! file.loadFileAsData (data) || data.isEmpty())
-        return nullptr;
-
-    return parsePresetBytes (data.getData(), data.getSize());
+    return parsePresetBytes (bytes.data.getData(), bytes.data.getSize());
 }
 
 bool readPresetFile (const juce::File& file, PresetData& out)
 {
-    if (! file.existsAsFile())
-        return false;
     const auto root = parsePresetXml (file);
     return root != nullptr && presetFromXml (*root, file.getFileNameWithoutExtension(), out);
 }
@@ -197,7 +191,9 @@ bool storeDefaultWindowWidth (int width)
     const auto file = defaultPresetFile();
     std::unique_ptr<juce::XmlElement> root;
 
-    if (file.exists())
+    // Whatever stands there and cannot be read (a link to nowhere included) is the user's: never
+    // replaced by a width-only Default.
+    if (j294::somethingAt (file))
     {
         root = parsePresetRoot (file);
         if (root == nullptr)

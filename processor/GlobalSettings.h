@@ -15,7 +15,9 @@ extern std::atomic<bool> tooltipsOnSetting;
 /** The options every reader and writer of the global settings file uses. */
 juce::PropertiesFile::Options globalSettingsOptions();
 
-/** Opens the global settings file (reads it when it exists; never creates it by itself). */
+/** Opens the global settings file (reads it when it exists; never creates it by itself). Null when
+    something stands there that cannot be read (a pipe, a device, a folder, a file too large or
+    nested too deeply, no permission): nothing is read from it and nothing is ever saved over it. */
 std::unique_ptr<juce::PropertiesFile> openGlobalSettings();
 
 /** Reads "scope_style" into scopeStyleSetting. */
@@ -27,7 +29,8 @@ void loadTooltipSetting();
 /** Runs each loader at most once per process, help line first (called by every processor). */
 void loadGlobalSettingsOnce();
 
-/** Re-reads the file, sets one key, saves at once: keys written meanwhile by others survive. */
+/** Re-reads the file, sets one key, saves at once: keys written meanwhile by others survive. False
+    when the file cannot be read or written. */
 bool writeGlobalSetting (const juce::String& key, const juce::var& value);
 
 /** The help-line switch the editor and the preset browser consult. */

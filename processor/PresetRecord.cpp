@@ -1,4 +1,5 @@
 // Turning the processor's parameters into a preset record and back; the start-up Default preset.
+#include "platform/UserFileRead.h"
 #include "presets/PresetBank.h"
 #include "presets/PresetFile.h"
 #include "presets/PresetTexts.h"
@@ -88,8 +89,9 @@ void PluginProcessor::loadStartupDefaultPreset()
 
 void PluginProcessor::writeStartupDefaultIfMissing()
 {
+    // Anything already there, even a pipe or a dangling link, is left as it is.
     const auto file = defaultPresetFile();
-    if (file.existsAsFile())
+    if (j294::somethingAt (file))
         return;
     // A failed write leaves no file; the next instance tries again.
     writePresetFile (file, capturePresetRecord ("Default", startupDefaultNote));

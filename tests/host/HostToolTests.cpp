@@ -1,12 +1,14 @@
 // Drives the built VST3 module through JUCE's VST3 hosting, the way a DAW does.
 #include "HostSession.h"
 #include "TestSignals.h"
+#include "support/PromptCall.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdlib>
 #include <limits>
+#include <sys/stat.h>
 
 namespace
 {
@@ -220,6 +222,42 @@ TEST (HostTool, ControlChangeMovesTheMappedParameter)
     juce::String error;
     ASSERT_TRUE (j294host::render (*instance, input, output, options, result, error)) << error;
     EXPECT_EQ (storedPlainValue (*instance, "vn_j294_drive_s"), 24.0f); // Drive's maximum
+}
+
+TEST (HostTool, LoadsWithPipesWhereTheDefaultPresetAndTheMappingsBelong)
+{
+    // The module runs in this process: it reads the Default preset from the same temporary
+    // XDG_DATA_HOME and the mappings from the same XDG_CONFIG_HOME. A pipe blocks any reader until
+    // a writer opens it, so a plug-in that reads one without care hangs its host.
+    const juce::File pipes[] = {
+        juce::File (std::getenv ("XDG_DATA_HOME")).getChildFile ("Velloran/J294 Tenvora/Presets/Default.J294Preset"),
+        juce::File (std::getenv ("XDG_CONFIG_HOME")).getChildFile ("Velloran MIDI/J294 Tenvora/Current.j294midi"),
+    };
+    for (const auto& pipe : pipes)
+    {
+        ASSERT_TRUE (pipe.getParentDirectory().createDirectory().wasOk());
+        ASSERT_EQ (::mkfifo (pipe.getFullPathName().toRawUTF8(), 0644), 0) << pipe.getFullPathName();
+    }
+
+    auto instance = j294test::promptly ({ std::begin (pipes), std::end (pipes) }, "loading the plug-in", [] { return load(); });
+    ASSERT_NE (instance, nullptr);
+    EXPECT_EQ (storedPlainValue (*instance, "vn_j294_drive_s"), 0.0f);
+
+    juce::AudioBuffer<float> input (2, 4800), output;
+    ASSERT_TRUE (j294host::makeTestSignal ("sine", 48000.0, 4800, input));
+    j294host::RenderResult result;
+    juce::String error;
+    ASSERT_TRUE (j294host::render (*instance, input, output, {}, result, error)) << error;
+    EXPECT_GT (output.getMagnitude (0, output.getNumSamples()), 0.0f);
+
+    // Nothing was written in their place.
+    instance.reset();
+    for (const auto& pipe : pipes)
+    {
+        struct stat info {};
+        EXPECT_TRUE (::lstat (pipe.getFullPathName().toRawUTF8(), &info) == 0 && S_ISFIFO (info.st_mode))
+            << pipe.getFullPathName();
+    }
 }
 
 TEST (HostTool, WavOutputIsWrittenThroughTheNodeThePathNames)
