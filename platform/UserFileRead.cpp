@@ -107,6 +107,7 @@ bool somethingAt (const juce::File& file)
         return false;
     struct stat info {};
     // Anything but "no such entry" counts as taken: a folder we may not search hides what is there.
-    return ::lstat (file.getFullPathName().toRawUTF8(), &info) == 0 || errno != ENOENT;
+    // A file where a folder of the path belongs leaves no room for anything at the path itself.
+    return ::lstat (file.getFullPathName().toRawUTF8(), &info) == 0 || (errno != ENOENT && errno != ENOTDIR);
 }
 }

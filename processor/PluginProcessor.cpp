@@ -2,6 +2,7 @@
 #include "processor/PluginProcessor.h"
 #include "processor/GlobalSettings.h"
 #include "processor/ProductConstants.h"
+#include "ui/editor/PluginEditor.h"
 
 #include <cmath>
 #include <limits>
@@ -98,7 +99,7 @@ juce::AudioProcessorParameter* PluginProcessor::getBypassParameter() const
 
 juce::AudioProcessorEditor* PluginProcessor::createEditor()
 {
-    return new juce::GenericAudioProcessorEditor (*this);
+    return new PluginEditor (*this);
 }
 
 bool PluginProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const

@@ -205,6 +205,9 @@ public:
     juce::int64 currentPresetMtime = 0;
     juce::String currentPresetName;
     std::atomic<int> stateLoadCounter { 0 };
+    /** Why the start-up Default could not be written, for the first editor to show; guarded by
+        stateLock, cleared by that editor. */
+    juce::String startupDefaultError;
 
     bool startupDefaultLoaded = false;
 

@@ -93,8 +93,15 @@ void PluginProcessor::writeStartupDefaultIfMissing()
     const auto file = defaultPresetFile();
     if (j294::somethingAt (file))
         return;
-    // A failed write leaves no file; the next instance tries again.
-    writePresetFile (file, capturePresetRecord ("Default", startupDefaultNote));
+    // A failed write leaves no file; the next instance tries again. The first editor says why.
+    if (writePresetFile (file, capturePresetRecord ("Default", startupDefaultNote)))
+        return;
+
+    const auto folder = file.getParentDirectory();
+    const auto reason = folder.isDirectory() ? juce::String ("the preset folder is not writable, or the disk is full.")
+                                             : "the preset folder " + folder.getFullPathName().quoted() + " could not be created.";
+    const juce::ScopedLock lock (stateLock);
+    startupDefaultError = "The startup Default could not be written: " + reason;
 }
 
 void PluginProcessor::setCurrentPresetRecord (const juce::File& file, const juce::String& name)

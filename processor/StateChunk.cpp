@@ -112,11 +112,17 @@ void PluginProcessor::setStateInformation (const void* data, int sizeInBytes)
             xml->removeAttribute (StateKeys::scopeViewKey);
         }
 
+        // The editor writes the window width into this tree under the same lock.
+        const juce::ScopedLock lock (stateLock);
         apvts.replaceState (juce::ValueTree::fromXml (*xml));
     }
 
     // The loaded preset is derived again from the tree, also when the chunk held nothing usable.
-    const auto tree = apvts.copyState();
+    const auto tree = [this]
+    {
+        const juce::ScopedLock lock (stateLock);
+        return apvts.copyState();
+    }();
     const auto name = sanitiseDisplayText (tree.getProperty (StateKeys::loadedNameKey).toString());
     {
         const juce::ScopedLock lock (stateLock);

@@ -2,6 +2,7 @@
 #include "HostSession.h"
 #include "TestSignals.h"
 #include "support/PromptCall.h"
+#include "support/TolerateXErrors.h"
 
 #include <gtest/gtest.h>
 
@@ -258,6 +259,37 @@ TEST (HostTool, LoadsWithPipesWhereTheDefaultPresetAndTheMappingsBelong)
         EXPECT_TRUE (::lstat (pipe.getFullPathName().toRawUTF8(), &info) == 0 && S_ISFIFO (info.st_mode))
             << pipe.getFullPathName();
     }
+}
+
+TEST (HostTool, OpensItsOwnEditorInAWindowAndClosesIt)
+{
+    if (std::getenv ("DISPLAY") == nullptr)
+        GTEST_SKIP() << "needs a display: run the tests under xvfb-run";
+
+    j294test::tolerateXErrors();
+    auto instance = load();
+    ASSERT_NE (instance, nullptr);
+    ASSERT_TRUE (instance->hasEditor());
+
+    std::unique_ptr<juce::AudioProcessorEditor> editor (instance->createEditorIfNeeded());
+    ASSERT_NE (editor, nullptr);
+    // The plug-in's own window opens at its design size, not as a list of parameters.
+    EXPECT_EQ (editor->getWidth(), 910);
+    EXPECT_EQ (editor->getHeight(), 505);
+
+    // Shown in a real window while audio runs, so its timer asks X about the window.
+    editor->setVisible (true);
+    editor->addToDesktop (0);
+    juce::AudioBuffer<float> input (2, 4800), output;
+    ASSERT_TRUE (j294host::makeTestSignal ("program", 48000.0, 4800, input));
+    j294host::RenderResult result;
+    juce::String error;
+    ASSERT_TRUE (j294host::render (*instance, input, output, {}, result, error)) << error;
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (300);
+
+    editor->removeFromDesktop();
+    editor.reset();
+    instance.reset();
 }
 
 TEST (HostTool, WavOutputIsWrittenThroughTheNodeThePathNames)

@@ -240,9 +240,14 @@ TEST (UserFiles, ReaderClassifiesEveryKindAtTheLimitsEdge)
         {
             const auto read = j294test::promptly ({ at }, "readUserFile", [&] { return j294::readUserFile (at, limit, links); });
             EXPECT_EQ (read.status, links == j294::Links::follow ? row.follow : row.refuse);
-            if (read.ok())
+            // (JUCE compares two empty blocks with a null memcmp, which the sanitizer refuses.)
+            if (read.ok() && row.kind == Kind::empty)
             {
-                EXPECT_EQ (read.data, row.kind == Kind::empty ? juce::MemoryBlock() : exactlyAtLimit);
+                EXPECT_TRUE (read.data.isEmpty());
+            }
+            else if (read.ok())
+            {
+                EXPECT_EQ (read.data, exactlyAtLimit);
             }
         }
         clear (at);

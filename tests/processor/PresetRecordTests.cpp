@@ -41,6 +41,24 @@ TEST (StartupDefault, AMissingDefaultIsWrittenThenLoadedWithoutTouchingBypass)
     EXPECT_EQ (p.abSlots.names[0], "Default");
 }
 
+TEST (StartupDefault, AFailedWriteLeavesTheReasonForTheFirstEditor)
+{
+    // A file stands where the bank folder belongs, so no Default can be written inside it.
+    ASSERT_TRUE (userPresetFolder().deleteRecursively());
+    ASSERT_TRUE (userPresetFolder().getParentDirectory().createDirectory().wasOk());
+    ASSERT_TRUE (userPresetFolder().replaceWithText ("not a folder"));
+
+    PluginProcessor p;
+    const juce::ScopedLock lock (p.stateLock);
+    EXPECT_TRUE (p.startupDefaultError.startsWith ("The startup Default could not be written: the preset folder "))
+        << p.startupDefaultError;
+    EXPECT_TRUE (p.startupDefaultError.endsWith (" could not be created.")) << p.startupDefaultError;
+    EXPECT_EQ (userPresetFolder().loadFileAsString(), "not a folder");
+
+    userPresetFolder().deleteFile();
+    userPresetFolder().createDirectory();
+}
+
 TEST (StartupDefault, AnExistingDefaultIsLoadedNotRewrittenAndBypassStays)
 {
     PresetData record;

@@ -6,7 +6,6 @@
 #include "tools/support/ToolSupport.h"
 
 #include <functional>
-#include <iostream>
 #include <utility>
 #include <vector>
 
@@ -42,21 +41,15 @@ bool writeShot (juce::Component& panel, const juce::File& folder, const juce::St
 {
     const auto image = panel.createComponentSnapshot (panel.getLocalBounds(), true, 2.0f);
     const auto file = folder.getChildFile (name + ".png");
-    const auto ok = j294tools::writePng (image, file);
-    std::cout << (ok ? "wrote " : "FAILED ") << file.getFullPathName() << "\n";
-    return ok;
+    return j294tools::writePngAndReport (image, file);
 }
 } // namespace
 
 int main (int argc, char** argv)
 {
-    const auto home = j294tools::usePrivateHome ("mappanelshots");
-    const juce::File folder = juce::File::getCurrentWorkingDirectory().getChildFile (argc > 1 ? argv[1] : "mappanelshots");
-    folder.createDirectory();
-
-    bool ok = true;
+    return j294tools::runPictureTool (argc, argv, "mappanelshots", "mappanelshots", [] (const juce::File& folder)
     {
-        juce::ScopedJuceInitialiser_GUI juce;
+        bool ok = true;
         PluginProcessor processor;
         processor.midiMap.initialise();
 
@@ -99,8 +92,6 @@ int main (int argc, char** argv)
             ok &= writeShot (panel, folder, juce::String ("search-") + size.name);
             processor.midiMap.clearAll();
         }
-    }
-
-    home.deleteRecursively();
-    return ok ? 0 : 1;
+        return ok ? 0 : 1;
+    });
 }

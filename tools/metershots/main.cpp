@@ -159,9 +159,7 @@ juce::Image render (juce::Component& c)
 bool write (const juce::File& folder, const juce::String& name, const juce::Image& image)
 {
     const auto file = folder.getChildFile (name + ".png");
-    const auto ok = j294tools::writePng (image, file);
-    std::cout << (ok ? "wrote " : "FAILED ") << file.getFullPathName() << "\n";
-    return ok;
+    return j294tools::writePngAndReport (image, file);
 }
 
 /** Every meter of one look in one state, each to its own file and side by side on one sheet. */

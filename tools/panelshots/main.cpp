@@ -41,41 +41,21 @@ int renderPanel (PluginProcessor& processor, bool imageLayout, int width, int he
 
     const auto file = folder.getChildFile ("panel_" + layoutName + "_" + juce::String (width) + "x"
                                            + juce::String (height) + ".png");
-    if (! j294tools::writePng (image, file))
-    {
-        std::fprintf (stderr, "could not write %s\n", file.getFullPathName().toRawUTF8());
-        return 1;
-    }
-
-    std::printf ("wrote %s\n", file.getFullPathName().toRawUTF8());
-    return 0;
+    return j294tools::writePngAndReport (image, file) ? 0 : 1;
 }
 } // namespace
 
 int main (int argc, char** argv)
 {
-    const auto folder = juce::File::getCurrentWorkingDirectory().getChildFile (argc > 1 ? argv[1] : "panelshots");
-    const auto home = j294tools::usePrivateHome ("panelshots");
-
-    int failures = 0;
+    return j294tools::runPictureTool (argc, argv, "panelshots", "panelshots", [] (const juce::File& folder)
     {
-        juce::ScopedJuceInitialiser_GUI juce;
-
-        if (! folder.createDirectory())
-        {
-            std::fprintf (stderr, "could not create %s\n", folder.getFullPathName().toRawUTF8());
-            return 1;
-        }
-
         PluginProcessor processor;
+        int failures = 0;
         for (auto imageLayout : { true, false })
             for (auto scale : { 1, 2 })
                 failures += renderPanel (processor, imageLayout, 910 * scale, 505 * scale, folder);
 
         LAFs::setSkinImageSource ({});
-    }
-
-    if (home != juce::File())
-        home.deleteRecursively();
-    return failures == 0 ? 0 : 1;
+        return failures;
+    });
 }

@@ -1,9 +1,12 @@
 // What the picture tools share: a private home for tools that build a processor, and PNG writing.
 #pragma once
 
+#include <juce_events/juce_events.h>
 #include <juce_graphics/juce_graphics.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <unistd.h>
 
@@ -31,5 +34,39 @@ inline bool writePng (const juce::Image& image, const juce::File& file)
     juce::FileOutputStream out (file);
     juce::PNGImageFormat png;
     return out.openedOk() && png.writeImageToStream (image, out);
+}
+
+/** The frame of a picture tool that builds processors: a private home, JUCE started, the output folder
+    (the first argument, else defaultFolder) made. render gets the folder and returns how many pictures
+    failed; the result is the tool's exit code. */
+inline int runPictureTool (int argc, char** argv, const char* toolName, const char* defaultFolder,
+                           const std::function<int (const juce::File& folder)>& render)
+{
+    const auto folder = juce::File::getCurrentWorkingDirectory().getChildFile (argc > 1 ? argv[1] : defaultFolder);
+    const auto home = usePrivateHome (toolName);
+    if (home == juce::File())
+    {
+        std::fprintf (stderr, "could not make a private home folder\n");
+        return 1;
+    }
+
+    int failures = 1;
+    {
+        juce::ScopedJuceInitialiser_GUI juceInit;
+        if (folder.createDirectory())
+            failures = render (folder);
+        else
+            std::fprintf (stderr, "could not create %s\n", folder.getFullPathName().toRawUTF8());
+    }
+    home.deleteRecursively();
+    return failures == 0 ? 0 : 1;
+}
+
+/** writePng, then one line on standard output that says what was written or that it failed. */
+inline bool writePngAndReport (const juce::Image& image, const juce::File& file)
+{
+    const auto ok = writePng (image, file);
+    std::printf ("%s %s\n", ok ? "wrote" : "FAILED", file.getFullPathName().toRawUTF8());
+    return ok;
 }
 } // namespace j294tools

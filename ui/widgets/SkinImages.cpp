@@ -3,6 +3,9 @@
 
 #include "BinaryData.h"
 
+#include <atomic>
+#include <thread>
+
 namespace LAFs
 {
 namespace
@@ -33,6 +36,32 @@ juce::Image loadSkinImage (const juce::String& fileName)
         return {};
 
     return juce::ImageCache::getFromMemory (data, size);
+}
+
+std::vector<juce::Image> decodeSkinInParallel()
+{
+    juce::StringArray files;
+    for (int i = 0; i < BinaryData::namedResourceListSize; ++i)
+        if (const juce::String file (BinaryData::originalFilenames[i]); file.endsWithIgnoreCase (".png"))
+            files.add (file);
+
+    // The largest strips take most of the time, and a thread takes the next file when it is done.
+    std::vector<juce::Image> images ((size_t) files.size());
+    std::atomic<int> next { 0 };
+    const auto decode = [&]
+    {
+        for (int i = next++; i < files.size(); i = next++)
+            images[(size_t) i] = loadSkinImage (files[i]);
+    };
+
+    const auto workers = (int) juce::jlimit (1u, 8u, std::thread::hardware_concurrency()) - 1;
+    std::vector<std::thread> threads;
+    for (int i = 0; i < workers; ++i)
+        threads.emplace_back (decode);
+    decode();
+    for (auto& thread : threads)
+        thread.join();
+    return images;
 }
 
 void setSkinImageSource (SkinImageSource source)

@@ -4,6 +4,7 @@
 #include <juce_graphics/juce_graphics.h>
 
 #include <functional>
+#include <vector>
 
 namespace LAFs
 {
@@ -14,6 +15,11 @@ juce::String skinResourceName (const juce::String& fileName);
 /** The decoded picture of the skin file with this name, through the shared image cache; an invalid
     image when it is not embedded or does not decode. */
 juce::Image loadSkinImage (const juce::String& fileName);
+
+/** Decodes every picture of the skin at once, one thread per core, and returns them: while the result
+    is held, loadSkinImage finds each of them in the shared image cache. Opening a window this way
+    takes a fraction of decoding the strips one after the other as the widgets ask for them. */
+std::vector<juce::Image> decodeSkinInParallel();
 
 /** Where loadSkinImage takes its pictures from. Tests and the screenshot tool use it to supply or
     withhold pictures; an empty function restores the embedded resources. Message thread only. */

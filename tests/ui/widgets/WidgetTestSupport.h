@@ -2,6 +2,7 @@
 // through JUCE's own dispatch, synthetic skin pictures and a settable millisecond clock.
 #pragma once
 
+#include "support/TolerateXErrors.h"
 #include "ui/widgets/SkinImages.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -9,7 +10,6 @@
 
 #include <cctype>
 #include <cstdlib>
-#include <dlfcn.h>
 #include <fcntl.h>
 #include <functional>
 #include <map>
@@ -27,23 +27,7 @@
 
 namespace widgettest
 {
-/** JUCE installs its tolerant X error handler only in standalone applications; a plug-in relies on its
-    host for one. Without a window manager some window hints fail harmlessly, and Xlib's default
-    handler would end the test process, so install an ignoring handler as a host would. */
-inline void tolerateXErrors()
-{
-    static const bool installed = [] {
-        if (auto* x11 = dlopen ("libX11.so.6", RTLD_LAZY))
-        {
-            using Handler = int (*) (void*, void*);
-            using SetHandler = Handler (*) (Handler);
-            if (auto* set = reinterpret_cast<SetHandler> (dlsym (x11, "XSetErrorHandler")))
-                set ([] (void*, void*) { return 0; });
-        }
-        return true;
-    }();
-    juce::ignoreUnused (installed);
-}
+using j294test::tolerateXErrors;
 
 /** Hover checks ask the display where the pointer is, and the pointer is shared by every test process
     on that display: drivers of parallel tests take turns through a lock file per display. */

@@ -1,0 +1,304 @@
+// Layout at any window size, the opening width and where it is kept, resize limits per display and
+// host, and whether the host's window is mapped.
+#include "ui/editor/PluginEditor.h"
+
+#include "presets/PresetFile.h"
+#include "processor/ProductConstants.h"
+#include "ui/editor/X11Window.h"
+
+#include <cmath>
+
+namespace
+{
+/** Ties go to the even neighbour, as a double's default rounding does. */
+int nearest (double x)
+{
+    return (int) std::nearbyint (x);
+}
+
+int heightForWidth (int width)
+{
+    return nearest (width * 505.0 / 910.0);
+}
+
+struct Placement
+{
+    juce::Rectangle<float> skinned;
+    juce::Rectangle<float> vector; // empty: not shown in the vector look
+};
+
+// Design rectangles on the 910 x 505 canvas.
+const Placement depthPlace { { 54.5f, 71.5f, 83.0f, 86.0f }, { 14.0f, 44.0f, 96.0f, 68.0f } };
+const Placement modulationPlace { { 212.5f, 71.5f, 83.0f, 86.0f }, { 116.0f, 44.0f, 198.0f, 118.0f } };
+const Placement platePlace { { 615.0f, 71.5f, 83.0f, 86.0f }, { 560.0f, 44.0f, 146.0f, 118.0f } };
+const Placement mismatchPlace { { 773.0f, 71.5f, 83.0f, 86.0f }, { 737.0f, 44.0f, 96.0f, 68.0f } };
+const Placement vuPlace { { 350.0f, 70.0f, 220.0f, 145.0f }, { 356.0f, 46.0f, 196.0f, 114.0f } };
+const Placement lampsPlace { { 190.0f, 177.5f, 128.0f, 37.5f }, { 314.0f, 44.0f, 34.0f, 200.0f } };
+const Placement scopePlace { { 350.0f, 245.0f, 212.5f, 232.5f }, { 354.0f, 166.0f, 200.0f, 200.0f } };
+const Placement helpPlace { { 47.5f, 481.0f, 816.0f, 19.5f }, { 14.0f, 372.0f, 844.0f, 18.0f } };
+const Placement menuPlace { { 875.5f, 3.0f, 31.0f, 19.0f }, { 834.0f, 14.0f, 24.0f, 24.0f } };
+const juce::Rectangle<float> bypassPlace { 4.5f, 3.0f, 30.0f, 19.0f };
+const juce::Rectangle<float> prevPlace { 37.5f, 3.0f, 19.5f, 19.0f };
+const juce::Rectangle<float> nextPlace { 228.5f, 3.0f, 19.5f, 19.0f };
+const juce::Rectangle<float> tipsPlace { 763.5f, 3.0f, 20.0f, 19.0f };
+const juce::Rectangle<float> learnPlace { 739.5f, 3.0f, 20.0f, 19.0f };
+const juce::Rectangle<float> abSwitchPlace { 787.5f, 3.0f, 48.0f, 19.0f };
+const juce::Rectangle<float> abCopyPlace { 839.5f, 3.0f, 32.0f, 19.0f };
+
+float approximateScale (const juce::Component& c)
+{
+    return juce::jmax (0.1f, juce::Component::getApproximateScaleFactorForComponent (&c));
+}
+
+juce::String lowerCaseHostFileName()
+{
+    return juce::File::getSpecialLocation (juce::File::hostApplicationPath).getFileName().toLowerCase();
+}
+} // namespace
+
+//==============================================================================
+juce::Rectangle<int> PluginEditor::fitContentBox (juce::Rectangle<int> bounds)
+{
+    const auto w = bounds.getWidth(), h = bounds.getHeight();
+    if (w <= 0 || h <= 0)
+        return bounds;
+
+    const auto widthForHeight = nearest (h * aspectRatio);
+    const auto heightForWidth = nearest (w / aspectRatio);
+    if (std::abs (widthForHeight - w) <= 1 || std::abs (heightForWidth - h) <= 1)
+        return bounds;
+
+    const auto boxWidth = juce::jmin (widthForHeight, w);
+    const auto boxHeight = heightForWidth < h && widthForHeight >= w ? heightForWidth : h;
+    return { bounds.getX() + w / 2 - boxWidth / 2, bounds.getY() + h / 2 - boxHeight / 2, boxWidth, boxHeight };
+}
+
+juce::Rectangle<int> PluginEditor::designToPixels (juce::Rectangle<float> design, juce::Rectangle<int> box)
+{
+    const auto sx = (float) box.getWidth() / (float) designWidth;
+    const auto sy = (float) box.getHeight() / (float) designHeight;
+    return { box.getX() + (int) (design.getX() * sx), box.getY() + (int) (design.getY() * sy),
+             (int) (design.getWidth() * sx), (int) (design.getHeight() * sy) };
+}
+
+void PluginEditor::resized()
+{
+    if (! shrinkingToDisplay && approximateScale (*this) > 1.01f)
+    {
+        const auto limit = maxWidthForDisplay (displayUnderEditor());
+        if (limit < getWidth())
+        {
+            // The nested resized lays the window out at its new size.
+            const juce::ScopedValueSetter<bool> shrinking (shrinkingToDisplay, true);
+            setSize (limit, heightForWidth (limit));
+            return;
+        }
+    }
+
+    storeEditorWidth();
+
+    const auto box = fitContentBox();
+    knobPanel.setBounds (box);
+    layoutChildren (box);
+    layoutScale = (float) box.getWidth() / (float) designWidth;
+
+    // The host's resize corner stays above the skin.
+    for (auto* child : getChildren())
+        if (dynamic_cast<juce::ResizableCornerComponent*> (child) != nullptr)
+            child->toFront (false);
+}
+
+void PluginEditor::layoutChildren (juce::Rectangle<int> box)
+{
+    const auto place = [&] (juce::Component& c, const Placement& p)
+    {
+        c.setBounds (designToPixels (backgroundOk ? p.skinned : p.vector, box));
+    };
+
+    if (backgroundOk)
+    {
+        for (auto [meter, p] : { std::pair<juce::Component*, const Placement*> { &depthFace, &depthPlace },
+                                 { &modMeter, &modulationPlace }, { &sagMeter, &platePlace },
+                                 { &mismatchFace, &mismatchPlace }, { &vuMeter, &vuPlace },
+                                 { &limitLamps, &lampsPlace }, { &goniometer, &scopePlace } })
+            place (*meter, *p);
+    }
+    else
+    {
+        for (auto [meter, p] : { std::pair<juce::Component*, const Placement*> { &depthFace, &depthPlace },
+                                 { &mismatchFace, &mismatchPlace }, { &sagMeter, &platePlace },
+                                 { &modMeter, &modulationPlace }, { &limitLamps, &lampsPlace },
+                                 { &vuMeter, &vuPlace }, { &goniometer, &scopePlace } })
+            place (*meter, *p);
+    }
+
+    place (helpLabel, helpPlace);
+    helpLabel.setFont (helpLabel.getFont().withHeight (15.0f * (float) box.getWidth() / (float) designWidth));
+    place (menuButton, menuPlace);
+
+    const std::pair<juce::Component*, juce::Rectangle<float>> icons[] = {
+        { bypassIcon.get(), bypassPlace }, { prevIcon.get(), prevPlace },           { nextIcon.get(), nextPlace },
+        { tipsIcon.get(), tipsPlace },     { midiLearnButton.get(), learnPlace },   { abSwitchIcon.get(), abSwitchPlace },
+        { abCopyIcon.get(), abCopyPlace },
+    };
+    for (const auto& [icon, design] : icons)
+        if (icon != nullptr)
+            icon->setBounds (designToPixels (design, box));
+}
+
+//==============================================================================
+const juce::Displays::Display* PluginEditor::displayUnderEditor() const
+{
+    return juce::Desktop::getInstance().getDisplays().getDisplayForRect (getScreenBounds());
+}
+
+int PluginEditor::widthLimitFor (juce::Rectangle<int> userArea, float scale)
+{
+    // No display at all (JUCE reports none without an X server): the window keeps its full range
+    // rather than a limit of 0 that it could never be opened or resized at.
+    if (userArea.isEmpty())
+        return maximumWidth;
+
+    const auto s = juce::jmax (0.1f, scale);
+    const auto byHeight = nearest (0.9f * (float) userArea.getHeight() * 910.0f / 505.0f / s);
+    const auto byWidth = nearest (0.9f * (float) userArea.getWidth() / s);
+    return juce::jmin (byHeight, byWidth, maximumWidth);
+}
+
+int PluginEditor::maxWidthForDisplay (const juce::Displays::Display* display) const
+{
+    juce::Rectangle<int> area;
+    if (display != nullptr)
+        area = display->userArea;
+    else
+        for (const auto& each : juce::Desktop::getInstance().getDisplays().displays)
+            area = area.isEmpty() ? each.userArea : area.getUnion (each.userArea);
+    return widthLimitFor (area, approximateScale (*this));
+}
+
+int PluginEditor::fitInitialWidth()
+{
+    bool saved = false;
+    {
+        const juce::ScopedLock lock (pluginProcessor.stateLock);
+        const auto& state = pluginProcessor.apvts.state;
+        saved = state.hasProperty (StateKeys::widthKey) || state.hasProperty (StateKeys::legacyWidthKey);
+    }
+
+    const auto max = maxWidthForDisplay (displayUnderEditor());
+    auto width = saved ? pluginProcessor.editorWidth.load() : 0;
+    if (width <= 0)
+        width = readDefaultWindowWidth();
+    if (width <= 0)
+        return juce::jmin (max, designWidth);
+    return juce::jlimit (juce::jmin (max, minimumWidth), max, width);
+}
+
+void PluginEditor::setupHostWindow()
+{
+    setResizable (true, true);
+    if (auto* hostConstrainer = getConstrainer())
+        hostConstrainer->setFixedAspectRatio (aspectRatio);
+
+    const auto width = fitInitialWidth();
+    const auto height = heightForWidth (width);
+    setSize (width, height);
+    updateResizeLimits();
+    // Some hosts only take a new size hint when the size changes: step off it and back.
+    setSize (getWidth() + 1, getHeight() + 1);
+    setSize (width, height);
+}
+
+void PluginEditor::storeEditorWidth()
+{
+    const auto width = fitContentBox().getWidth();
+    const juce::ScopedLock lock (pluginProcessor.stateLock);
+    pluginProcessor.editorWidth.exchange (width);
+    pluginProcessor.apvts.state.setProperty (StateKeys::widthKey, width, nullptr);
+}
+
+PluginEditor::SizeLimits PluginEditor::sizeLimitsFor (int maxWidth, const juce::String& hostFileName, float scale)
+{
+    auto minW = minimumWidth, minH = 252;
+    if (hostFileName.toLowerCase().contains ("reaper"))
+    {
+        const auto s = juce::jmax (0.1f, scale);
+        const auto l = s > 1.0f ? (double) s : 1.0;
+        minW = nearest (455.0 / l);
+        minH = nearest (252.5 / l);
+    }
+
+    // A display too small for the minimum lowers it to what the display allows.
+    const auto maxH = heightForWidth (maxWidth);
+    return { juce::jmin (minW, maxWidth), juce::jmin (minH, maxH), maxWidth, maxH };
+}
+
+void PluginEditor::updateResizeLimits()
+{
+    lastDisplay = displayUnderEditor();
+    const auto limits = sizeLimitsFor (maxWidthForDisplay (lastDisplay), lowerCaseHostFileName(), approximateScale (*this));
+
+    setResizeLimits (limits.minWidth, limits.minHeight, limits.maxWidth, limits.maxHeight);
+    minWidth = limits.minWidth;
+    minHeight = limits.minHeight;
+    sizeConstrainer.setSizeLimits (limits.minWidth, limits.minHeight, limits.maxWidth, limits.maxHeight);
+
+    // These hosts fight a host-driven resize of a VST3 window: only the editor's own corner resizes it.
+    if (pluginProcessor.wrapperType == juce::AudioProcessor::wrapperType_VST3 && isArdourOrMixbusHost())
+        setResizable (false, true);
+}
+
+void PluginEditor::clampToDisplay (bool nudge)
+{
+    const auto max = maxWidthForDisplay (displayUnderEditor());
+    if (max < getWidth())
+    {
+        setSize (max, heightForWidth (max));
+    }
+    else if (nudge && getWidth() > 1)
+    {
+        const auto width = getWidth(), height = getHeight();
+        setSize (width - 1, height);
+        setSize (width, height);
+    }
+}
+
+void PluginEditor::moved()
+{
+    const auto* display = displayUnderEditor();
+    if (display != nullptr && display != lastDisplay)
+        updateResizeLimits();
+}
+
+void PluginEditor::setScaleFactor (float newScale)
+{
+    juce::AudioProcessorEditor::setScaleFactor (newScale);
+    updateResizeLimits();
+    clampToDisplay (false);
+
+    juce::Component::SafePointer<PluginEditor> editor (this);
+    juce::MessageManager::callAsync ([editor]
+    {
+        if (editor != nullptr)
+            editor->clampToDisplay (true);
+    });
+}
+
+bool PluginEditor::isArdourOrMixbusHost()
+{
+    return isArdourOrMixbusHost (lowerCaseHostFileName());
+}
+
+bool PluginEditor::isArdourOrMixbusHost (const juce::String& hostFileName)
+{
+    const auto name = hostFileName.toLowerCase();
+    return name.contains ("ardour") || name.contains ("mixbus");
+}
+
+bool PluginEditor::isHostWindowViewable() const
+{
+    if (! isShowing())
+        return false;
+    auto* peer = getPeer();
+    return j294x11::isWindowViewable (peer != nullptr ? peer->getNativeHandle() : nullptr);
+}

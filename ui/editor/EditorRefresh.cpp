@@ -1,0 +1,84 @@
+// The editor's one timer: the only place where the window follows the processor.
+#include "ui/editor/PluginEditor.h"
+
+#include "processor/GlobalSettings.h"
+#include "processor/ProductConstants.h"
+
+void PluginEditor::refreshMeters()
+{
+    // A view setting changed: clicking the hidden Dump Info switch tells the host its state changed.
+    if (pluginProcessor.viewSettingsDirty.exchange (false))
+        knobPanel.getInfoDumpButton().triggerClick();
+
+    const auto modifiers = realtimeModifiers();
+    const auto mask = modifiers.isCtrlDown() && modifiers.isAltDown() ? knobPanel.hoveredKnobBit() : 0;
+    if (mask != neutraliseBits)
+    {
+        neutraliseBits = mask;
+        pluginProcessor.neutraliseMask.exchange (mask);
+        knobPanel.setNeutralisedKnobs (mask);
+    }
+
+    // Minimised or on another workspace: meters, lamps and icons keep their last state.
+    if (windowViewable())
+    {
+        knobPanel.updateValueLabels();
+        depthFace.followValue();
+        mismatchFace.followValue();
+        sagMeter.followSupply();
+        modMeter.followModulation();
+        modMeter.tickLampTexts (clock());
+        limitLamps.pollLimitEvents (clock());
+        vuMeter.stepVuBallistics();
+        goniometer.refreshFromRing (pluginProcessor.scopeView.load());
+        knobPanel.updateMatchLamp();
+
+        const auto mono = pluginProcessor.getTotalNumInputChannels() == 1;
+        if (mono != monoInput)
+        {
+            monoInput = mono;
+            limitLamps.setMonoMode (mono);
+            goniometer.setMonoMode (mono);
+        }
+
+        if (bypassIcon != nullptr)
+            if (const auto* bypass = pluginProcessor.apvts.getRawParameterValue (ParameterIds::bypassId))
+                if (const auto bypassed = bypass->load() > 0.5f; bypassed != shownBypass)
+                {
+                    shownBypass = bypassed;
+                    bypassIcon->repaint();
+                }
+
+        if (tipsIcon != nullptr)
+            if (const auto tips = tooltipsOnSetting.load() ? 1 : 0; tips != shownTips)
+            {
+                shownTips = tips;
+                tipsIcon->repaint();
+            }
+
+        // The learn overlay follows armed and learned controls about every 100 ms.
+        if (pluginProcessor.midiMap.learnActive.load() && ++learnRepaintTicks > 2)
+        {
+            learnRepaintTicks = 0;
+            repaint();
+        }
+    }
+
+    if (copyLitUntil != 0 && hasPassed (clock(), copyLitUntil))
+    {
+        copyLitUntil = 0;
+        if (abCopyIcon != nullptr)
+            abCopyIcon->repaint();
+    }
+
+    updateHelpStrip();
+
+    // A state the host loaded: the window width goes with it, and the modified mark starts afresh.
+    // The preset bar, which shows the loaded name, arrives with the preset browser.
+    if (const auto loads = pluginProcessor.stateLoadCounter.load(); loads != lastStateLoadCount)
+    {
+        lastStateLoadCount = loads;
+        storeEditorWidth();
+        takeModifiedBaseline();
+    }
+}

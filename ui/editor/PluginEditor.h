@@ -1,0 +1,201 @@
+// The plug-in's window: assembles the knob panel, meters, header icons and help line, lays them out
+// at any size, and follows the processor on one 33 ms timer.
+#pragma once
+
+#include "midi/MidiMapManagePanel.h"
+#include "processor/PluginProcessor.h"
+#include "ui/widgets/Goniometer.h"
+#include "ui/widgets/HamburgerButton.h"
+#include "ui/widgets/HeadIcon.h"
+#include "ui/widgets/InlineMenu.h"
+#include "ui/widgets/LimitLamps.h"
+#include "ui/widgets/MidiLearnButton.h"
+#include "ui/widgets/ModulationMeter.h"
+#include "ui/widgets/PluginGUI.h"
+#include "ui/widgets/SagMeter.h"
+#include "ui/widgets/ToleranceFace.h"
+#include "ui/widgets/VuBridge.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <vector>
+
+/** One editor per open window; the host may destroy and re-create it while the processor lives on, so
+    everything that must survive a close lives in the processor. Message thread only.
+
+    Widgets hold no processor: they read and write it through the getters and callbacks the
+    constructor hands them. Members are public for the tests, like the widgets' own. */
+class PluginEditor : public juce::AudioProcessorEditor, public juce::MultiTimer
+{
+public:
+    static constexpr int designWidth = 910;
+    static constexpr int designHeight = 505;
+    static constexpr double aspectRatio = 910.0 / 505.0;
+    static constexpr int minimumWidth = 455;
+    static constexpr int maximumWidth = 2275;
+    static constexpr int refreshTimerId = 0;
+    static constexpr int refreshIntervalMs = 33;
+
+    /** How long a message holds the help line. */
+    static constexpr juce::uint32 messageHoldMs = 1500;
+    static constexpr juce::uint32 notificationHoldMs = 4000;
+    static constexpr juce::uint32 startupErrorHoldMs = 8000;
+
+    static inline const juce::String welcomeText { "J294 TENVORA. Hover over any knob or meter to see what it does." };
+    static inline const juce::String tooltipsOnText { "J294 TENVORA. Hover any control to see how it works." };
+
+    explicit PluginEditor (PluginProcessor&);
+    ~PluginEditor() override;
+
+    //==============================================================================
+    void mouseDown (const juce::MouseEvent&) override;
+    void paint (juce::Graphics&) override;
+    void resized() override;
+    void moved() override;
+    int getControlParameterIndex (juce::Component&) override;
+    void setScaleFactor (float newScale) override;
+    void timerCallback (int timerId) override;
+
+    //==============================================================================
+    // Layout and the host window.
+
+    /** The largest box of the design proportion centred in the bounds; a window within one pixel of
+        the proportion is used whole. */
+    static juce::Rectangle<int> fitContentBox (juce::Rectangle<int> bounds);
+    juce::Rectangle<int> fitContentBox() const { return fitContentBox (getLocalBounds()); }
+
+    /** A rectangle of the 910 x 505 design canvas in pixels of the content box. */
+    static juce::Rectangle<int> designToPixels (juce::Rectangle<float> design, juce::Rectangle<int> box);
+
+    /** The widest window the display allows at this scale: 0.9 of its user area, at most 2275. With no
+        display area at all (no X display), 2275. */
+    static int widthLimitFor (juce::Rectangle<int> userArea, float scale);
+    int maxWidthForDisplay (const juce::Displays::Display* display) const;
+    const juce::Displays::Display* displayUnderEditor() const;
+
+    struct SizeLimits
+    {
+        int minWidth, minHeight, maxWidth, maxHeight;
+    };
+    /** The resize limits for a display's width limit in a host (by its lower-cased file name) at a
+        scale: one host scales the window itself, so its minimum is in unscaled pixels. */
+    static SizeLimits sizeLimitsFor (int maxWidth, const juce::String& hostFileName, float scale);
+
+    /** The opening width: the saved width, then the Default preset's, then 910, within the limits. */
+    int fitInitialWidth();
+    void setupHostWindow();
+    /** Records the content box's width in the processor and its state tree, so the host saves it. */
+    void storeEditorWidth();
+    void updateResizeLimits();
+    void clampToDisplay (bool nudge);
+
+    static bool isArdourOrMixbusHost();
+    static bool isArdourOrMixbusHost (const juce::String& hostFileName);
+    /** False while the editor is not showing; otherwise whether X reports the host's window mapped
+        (true when X cannot be asked). */
+    bool isHostWindowViewable() const;
+
+    //==============================================================================
+    // The refresh timer.
+
+    void refreshMeters();
+    /** The raw value of every parameter but Dump Info, the reference of the modified mark. */
+    void takeModifiedBaseline();
+
+    //==============================================================================
+    // The help line.
+
+    void updateHelpStrip();
+    /** Shows the text for 1500 ms, whether the hover help is on or off. */
+    void showMessage (const juce::String& text);
+    /** Shows the text until holdMs from now. */
+    void showMessageFor (const juce::String& text, juce::uint32 holdMs);
+    juce::String headIconHelp (const juce::Component* component) const;
+    static juce::String helpTextForKey (const juce::String& key, const std::function<float (const juce::String&)>& liveValue);
+    float liveHelpValue (const juce::String& key) const;
+    void toggleTooltips();
+    /** Where a click toggles the hover help, in editor coordinates. */
+    juce::Rectangle<float> helpLineArea() const;
+
+    /** An overlay takes the mouse and the help line: the mapping panel or the in-window menu is open. */
+    bool isOverlayOpen() const;
+
+    //==============================================================================
+    // Bindings with logic of their own.
+
+    /** Shift + drag of one trim moves the other the opposite way. */
+    void trimChanged (juce::Slider* changed);
+    /** Shift + double-click on either trim: both return to their defaults. */
+    void resetTrims();
+    void toggleBypass();
+    /** The MIDI LEARN button's new state becomes the map's learn mode. */
+    void midiLearnClicked();
+
+    //==============================================================================
+    /** What the editor asks of the outside world; tests, benchmarks and the render tool replace them. */
+    std::function<juce::uint32()> clock = [] { return juce::Time::getMillisecondCounter(); };
+    std::function<juce::ModifierKeys()> realtimeModifiers = [] { return juce::ModifierKeys::getCurrentModifiersRealtime(); };
+    std::function<bool()> windowViewable = [this] { return isHostWindowViewable(); };
+
+    //==============================================================================
+    const juce::Displays::Display* lastDisplay = nullptr;
+    int minWidth = 0;
+    int minHeight = 0;
+    juce::ComponentBoundsConstrainer sizeConstrainer;
+    bool shrinkingToDisplay = false;
+    juce::Label helpLabel;
+    float layoutScale = 1.0f;
+    InlineMenu inlineMenu;
+    std::map<juce::String, float> modifiedBaseline;
+    int lastStateLoadCount = 0;
+    juce::uint32 lastHelpClick = 0;
+    /** Lent to menuButton, so declared before it. */
+    juce::Array<juce::Image> menuIconFrames;
+    HamburgerButton menuButton;
+    bool backgroundOk = false;
+    std::unique_ptr<HeadIcon> bypassIcon, prevIcon, nextIcon, abSwitchIcon, abCopyIcon, tipsIcon;
+    bool shownBypass = false;
+    int shownTips = -1;
+    juce::uint32 copyLitUntil = 0;
+    std::unique_ptr<MidiLearnButton> midiLearnButton;
+    int learnRepaintTicks = 0;
+    std::unique_ptr<j294p::MidiMapManagePanel> midiPanel;
+    juce::String messageText;
+    juce::uint32 messageDeadline = 0;
+    juce::WeakReference<juce::Component> latchedComponent;
+    juce::Point<int> latchedPosition;
+    bool hoverLatched = false;
+    bool monoInput = false;
+    int neutraliseBits = 0;
+    double lastInputTrim = 0.0, lastOutputTrim = 0.0;
+    bool trimLinkBusy = false;
+    PluginProcessor& pluginProcessor;
+    /** The skin, decoded on every core before the widgets ask for it; held only while they are built. */
+    std::vector<juce::Image> skinBeingBuilt;
+    PluginGUI knobPanel;
+    ToleranceFace depthFace;
+    ToleranceFace mismatchFace;
+    SagMeter sagMeter;
+    ModulationMeter modMeter;
+    LimitLamps limitLamps;
+    VuBridge vuMeter;
+    Goniometer goniometer;
+
+private:
+    LimitLamps::Sources limitSources();
+    void bindVuMeter();
+    void loadSkin();
+    void buildHeaderIcons();
+    std::unique_ptr<HeadIcon> makeHeadIcon (const juce::String& fileName, int frames);
+    void layoutChildren (juce::Rectangle<int> box);
+    /** The help target under the mouse (or latched), and the position it is judged at. */
+    juce::Component* findHelpTarget (juce::Point<int>& position);
+    juce::String helpTextFor (juce::Component* target, juce::Point<int> position);
+    /** True once the millisecond counter reached the deadline; survives the counter wrapping. */
+    static bool hasPassed (juce::uint32 now, juce::uint32 deadline) noexcept;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PluginEditor)
+};
