@@ -115,22 +115,11 @@ void PluginEditor::layoutChildren (juce::Rectangle<int> box)
         c.setBounds (designToPixels (backgroundOk ? p.skinned : p.vector, box));
     };
 
-    if (backgroundOk)
-    {
-        for (auto [meter, p] : { std::pair<juce::Component*, const Placement*> { &depthFace, &depthPlace },
-                                 { &modMeter, &modulationPlace }, { &sagMeter, &platePlace },
-                                 { &mismatchFace, &mismatchPlace }, { &vuMeter, &vuPlace },
-                                 { &limitLamps, &lampsPlace }, { &goniometer, &scopePlace } })
-            place (*meter, *p);
-    }
-    else
-    {
-        for (auto [meter, p] : { std::pair<juce::Component*, const Placement*> { &depthFace, &depthPlace },
-                                 { &mismatchFace, &mismatchPlace }, { &sagMeter, &platePlace },
-                                 { &modMeter, &modulationPlace }, { &limitLamps, &lampsPlace },
-                                 { &vuMeter, &vuPlace }, { &goniometer, &scopePlace } })
-            place (*meter, *p);
-    }
+    for (auto [meter, p] : { std::pair<juce::Component*, const Placement*> { &depthFace, &depthPlace },
+                             { &modMeter, &modulationPlace }, { &sagMeter, &platePlace },
+                             { &mismatchFace, &mismatchPlace }, { &vuMeter, &vuPlace },
+                             { &limitLamps, &lampsPlace }, { &goniometer, &scopePlace } })
+        place (*meter, *p);
 
     place (helpLabel, helpPlace);
     helpLabel.setFont (helpLabel.getFont().withHeight (15.0f * (float) box.getWidth() / (float) designWidth));
