@@ -3,6 +3,7 @@
 #include "presets/PresetBank.h"
 #include "presets/PresetFile.h"
 #include "presets/PresetTexts.h"
+#include "processor/ParameterGesture.h"
 #include "processor/PluginProcessor.h"
 #include "processor/ProductConstants.h"
 
@@ -41,13 +42,9 @@ void PluginProcessor::applyParameterSnapshot (const PresetData& record)
     {
         if (auto* raw = apvts.getRawParameterValue (id); raw != nullptr && raw->load() == value)
             continue;
+        // One complete gesture per changed value: the host records one edit for each.
         if (auto* parameter = apvts.getParameter (id))
-        {
-            // One complete gesture per changed value: the host records one edit for each.
-            parameter->beginChangeGesture();
-            parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
-            parameter->endChangeGesture();
-        }
+            j294::asOneGesture (parameter, [&] { parameter->setValueNotifyingHost (parameter->convertTo0to1 (value)); });
     }
 }
 

@@ -67,7 +67,9 @@ void PluginProcessor::setStateInformation (const void* data, int sizeInBytes)
     if (xmlNestingDepth (static_cast<const char*> (data), sizeInBytes) > maxStateNesting)
         return;
 
-    if (auto xml = getXmlFromBinary (data, sizeInBytes); xml != nullptr && xml->hasTagName (apvts.state.getType().toString()))
+    auto xml = getXmlFromBinary (data, sizeInBytes);
+    const auto accepted = xml != nullptr && xml->hasTagName (apvts.state.getType().toString());
+    if (accepted)
     {
         // A non-finite value loses its attribute, so the parameter takes its default; a finite one is
         // written back in plain form, so the parameter tree never reads the text it came in. Every
@@ -111,21 +113,18 @@ void PluginProcessor::setStateInformation (const void* data, int sizeInBytes)
             scopeView.store (v >= 0 && v <= 2 ? v : 0);
             xml->removeAttribute (StateKeys::scopeViewKey);
         }
-
-        // The editor writes the window width into this tree under the same lock.
-        const juce::ScopedLock lock (stateLock);
-        apvts.replaceState (juce::ValueTree::fromXml (*xml));
     }
 
-    // The loaded preset is derived again from the tree, also when the chunk held nothing usable.
-    const auto tree = [this]
+    // The loaded preset is derived again from the tree, also when the chunk held nothing usable. The
+    // editor writes the window width into this tree under the same lock.
+    juce::ValueTree tree;
+    juce::String name;
     {
         const juce::ScopedLock lock (stateLock);
-        return apvts.copyState();
-    }();
-    const auto name = sanitiseDisplayText (tree.getProperty (StateKeys::loadedNameKey).toString());
-    {
-        const juce::ScopedLock lock (stateLock);
+        if (accepted)
+            apvts.replaceState (juce::ValueTree::fromXml (*xml));
+        tree = apvts.copyState();
+        name = sanitiseDisplayText (tree.getProperty (StateKeys::loadedNameKey).toString());
         currentPresetName = name;
         currentPresetFile = juce::File();
         currentPresetMtime = 0;

@@ -50,9 +50,9 @@ float approximateScale (const juce::Component& c)
     return juce::jmax (0.1f, juce::Component::getApproximateScaleFactorForComponent (&c));
 }
 
-juce::String lowerCaseHostFileName()
+juce::String hostFileName()
 {
-    return juce::File::getSpecialLocation (juce::File::hostApplicationPath).getFileName().toLowerCase();
+    return juce::File::getSpecialLocation (juce::File::hostApplicationPath).getFileName();
 }
 } // namespace
 
@@ -225,7 +225,7 @@ PluginEditor::SizeLimits PluginEditor::sizeLimitsFor (int maxWidth, const juce::
 void PluginEditor::updateResizeLimits()
 {
     lastDisplay = displayUnderEditor();
-    const auto limits = sizeLimitsFor (maxWidthForDisplay (lastDisplay), lowerCaseHostFileName(), approximateScale (*this));
+    const auto limits = sizeLimitsFor (maxWidthForDisplay (lastDisplay), hostFileName(), approximateScale (*this));
 
     setResizeLimits (limits.minWidth, limits.minHeight, limits.maxWidth, limits.maxHeight);
     minWidth = limits.minWidth;
@@ -275,7 +275,7 @@ void PluginEditor::setScaleFactor (float newScale)
 
 bool PluginEditor::isArdourOrMixbusHost()
 {
-    return isArdourOrMixbusHost (lowerCaseHostFileName());
+    return isArdourOrMixbusHost (hostFileName());
 }
 
 bool PluginEditor::isArdourOrMixbusHost (const juce::String& hostFileName)

@@ -3,6 +3,7 @@
 
 #include "BinaryData.h"
 #include "processor/GlobalSettings.h"
+#include "processor/ParameterGesture.h"
 #include "processor/ProductConstants.h"
 #include "ui/widgets/MeterLook.h"
 #include "ui/widgets/SkinImages.h"
@@ -11,17 +12,6 @@
 
 namespace
 {
-/** One parameter change the host records as a single gesture; no gesture when the parameter is missing. */
-template <typename Change>
-void inGesture (juce::RangedAudioParameter* parameter, Change&& change)
-{
-    if (parameter != nullptr)
-        parameter->beginChangeGesture();
-    change();
-    if (parameter != nullptr)
-        parameter->endChangeGesture();
-}
-
 /** The editor's typeface, made once per process from the embedded font. */
 juce::Typeface::Ptr editorTypeface()
 {
@@ -65,17 +55,9 @@ PluginEditor::PluginEditor (PluginProcessor& p)
     vuMeter.clock = widgetClock;
     knobPanel.setClock (widgetClock);
 
-    sagMeter.setWantsKeyboardFocus (false);
-    sagMeter.setInterceptsMouseClicks (false, false);
-    modMeter.setWantsKeyboardFocus (false);
-    modMeter.setInterceptsMouseClicks (false, false);
-    limitLamps.setWantsKeyboardFocus (false);
-    limitLamps.setInterceptsMouseClicks (true, false);
+    // The meters set their own focus and clicks: the gauges and the scope take none, the lamps and
+    // the VU meter take them themselves but not through their parts.
     bindVuMeter();
-    vuMeter.setWantsKeyboardFocus (false);
-    vuMeter.setInterceptsMouseClicks (true, false);
-    goniometer.setWantsKeyboardFocus (false);
-    goniometer.setInterceptsMouseClicks (false, false);
 
     setName ("Main editor");
     addAndMakeVisible (knobPanel);
@@ -92,8 +74,6 @@ PluginEditor::PluginEditor (PluginProcessor& p)
         buildHeaderIcons();
 
         midiLearnButton = std::make_unique<MidiLearnButton>();
-        midiLearnButton->setClickingTogglesState (true);
-        midiLearnButton->setWantsKeyboardFocus (false);
         midiLearnButton->setMouseCursor (juce::MouseCursor::PointingHandCursor);
         midiLearnButton->setToggleState (pluginProcessor.midiMap.learnActive.load(), juce::dontSendNotification);
         midiLearnButton->onClick = [this] { midiLearnClicked(); };
@@ -132,7 +112,6 @@ PluginEditor::PluginEditor (PluginProcessor& p)
 
     // The menu opens with the menu's own work; until then the button only shows and explains itself.
     menuButton.setTooltip ("Menu");
-    menuButton.setWantsKeyboardFocus (false);
     addAndMakeVisible (menuButton);
 
     knobPanel.setMatchCallbacks ([&p] { return p.matchDb.load(); }, [&p] { p.matchResetRequest.exchange (true); });
@@ -339,7 +318,7 @@ void PluginEditor::trimChanged (juce::Slider* changed)
         const auto changedIsInput = changed == &input;
         auto& other = changedIsInput ? output : input;
         const auto delta = changedIsInput ? input.getValue() - lastInputTrim : output.getValue() - lastOutputTrim;
-        inGesture (pluginProcessor.apvts.getParameter (changedIsInput ? ParameterIds::trimId : ParameterIds::inputId),
+        j294::asOneGesture (pluginProcessor.apvts.getParameter (changedIsInput ? ParameterIds::trimId : ParameterIds::inputId),
                    [&] { other.setValue (other.getValue() - delta, juce::sendNotificationSync); });
     }
 
@@ -353,9 +332,9 @@ void PluginEditor::resetTrims()
     auto& output = knobPanel.getKnob (PluginGUI::outputTrimKnob);
     {
         const juce::ScopedValueSetter<bool> busy (trimLinkBusy, true);
-        inGesture (pluginProcessor.apvts.getParameter (ParameterIds::inputId),
+        j294::asOneGesture (pluginProcessor.apvts.getParameter (ParameterIds::inputId),
                    [&] { input.setValue (input.getDoubleClickReturnValue(), juce::sendNotificationSync); });
-        inGesture (pluginProcessor.apvts.getParameter (ParameterIds::trimId),
+        j294::asOneGesture (pluginProcessor.apvts.getParameter (ParameterIds::trimId),
                    [&] { output.setValue (output.getDoubleClickReturnValue(), juce::sendNotificationSync); });
     }
     lastInputTrim = input.getValue();
@@ -367,7 +346,7 @@ void PluginEditor::toggleBypass()
     auto* bypass = pluginProcessor.apvts.getParameter (ParameterIds::bypassId);
     if (bypass == nullptr)
         return;
-    inGesture (bypass, [bypass] { bypass->setValueNotifyingHost (bypass->getValue() > 0.5f ? 0.0f : 1.0f); });
+    j294::asOneGesture (bypass, [bypass] { bypass->setValueNotifyingHost (bypass->getValue() > 0.5f ? 0.0f : 1.0f); });
 }
 
 void PluginEditor::midiLearnClicked()

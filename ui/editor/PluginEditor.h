@@ -80,7 +80,7 @@ public:
     {
         int minWidth, minHeight, maxWidth, maxHeight;
     };
-    /** The resize limits for a display's width limit in a host (by its lower-cased file name) at a
+    /** The resize limits for a display's width limit in a host (by its file name, in any case) at a
         scale: one host scales the window itself, so its minimum is in unscaled pixels. */
     static SizeLimits sizeLimitsFor (int maxWidth, const juce::String& hostFileName, float scale);
 

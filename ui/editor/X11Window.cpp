@@ -17,8 +17,6 @@ struct Functions
     decltype (&::XFlush) flush = nullptr;
     decltype (&::XSetWMNormalHints) setNormalHints = nullptr;
     decltype (&::XGetWindowAttributes) getWindowAttributes = nullptr;
-    decltype (&::XQueryTree) queryTree = nullptr;
-    decltype (&::XFree) free = nullptr;
     decltype (&::XSetErrorHandler) setErrorHandler = nullptr;
 };
 
@@ -40,8 +38,6 @@ const Functions& loadX11Functions()
             lookUp (library, "XFlush", f.flush);
             lookUp (library, "XSetWMNormalHints", f.setNormalHints);
             lookUp (library, "XGetWindowAttributes", f.getWindowAttributes);
-            lookUp (library, "XQueryTree", f.queryTree);
-            lookUp (library, "XFree", f.free);
             lookUp (library, "XSetErrorHandler", f.setErrorHandler);
         }
         return f;

@@ -1,6 +1,7 @@
 // Knob behaviour: read-out fade and entry, drag distance, double-click action and overlay drawing.
 #include "ui/widgets/J294Slider.h"
 
+#include "processor/ParameterGesture.h"
 #include "ui/widgets/Palette.h"
 
 #include <cmath>
@@ -168,11 +169,7 @@ void J294Slider::applyTypedValue()
         return;
     }
 
-    if (gestureParameter != nullptr)
-        gestureParameter->beginChangeGesture();
-    setValue (typed, juce::sendNotificationSync);
-    if (gestureParameter != nullptr)
-        gestureParameter->endChangeGesture();
+    j294::asOneGesture (gestureParameter, [&] { setValue (typed, juce::sendNotificationSync); });
 
     lastValueChangeMs = clock();
 }

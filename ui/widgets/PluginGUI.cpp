@@ -2,6 +2,7 @@
 // steps, the MATCH lamp and its click, and the Mix legend hotspots of the image layout.
 #include "ui/widgets/PluginGUI.h"
 
+#include "processor/ParameterGesture.h"
 #include "processor/ProductConstants.h"
 #include "ui/widgets/SkinImages.h"
 
@@ -438,16 +439,8 @@ void PluginGUI::applyMatch()
     const auto target = juce::jlimit (-outputTrimLimitDb, outputTrimLimitDb,
                                       outputTrim.getValue() + static_cast<double> (matchLevel()));
 
-    if (auto* parameter = processorRef.apvts.getParameter (ParameterIds::trimId))
-    {
-        parameter->beginChangeGesture();
-        outputTrim.setValue (target, juce::sendNotificationSync);
-        parameter->endChangeGesture();
-    }
-    else
-    {
-        outputTrim.setValue (target, juce::sendNotificationSync);
-    }
+    j294::asOneGesture (processorRef.apvts.getParameter (ParameterIds::trimId),
+                        [&] { outputTrim.setValue (target, juce::sendNotificationSync); });
 
     if (onMatchApplied)
         onMatchApplied();
@@ -500,11 +493,7 @@ void PluginGUI::mouseDown (const juce::MouseEvent& e)
     auto& mix = getKnob (mixKnob);
     const auto target = box == 0 ? mix.getMinimum() : mix.getMaximum();
 
-    if (mix.gestureParameter != nullptr)
-        mix.gestureParameter->beginChangeGesture();
-    mix.setValue (target, juce::sendNotificationSync);
-    if (mix.gestureParameter != nullptr)
-        mix.gestureParameter->endChangeGesture();
+    j294::asOneGesture (mix.gestureParameter, [&] { mix.setValue (target, juce::sendNotificationSync); });
 
     // Shows the Mix read-out.
     mix.lastValueChangeMs = clock();
