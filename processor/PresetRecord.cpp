@@ -44,7 +44,7 @@ void PluginProcessor::applyParameterSnapshot (const PresetData& record)
             continue;
         // One complete gesture per changed value: the host records one edit for each.
         if (auto* parameter = apvts.getParameter (id))
-            j294::asOneGesture (parameter, [&] { parameter->setValueNotifyingHost (parameter->convertTo0to1 (value)); });
+            j294::asOneGesture (parameter, [parameter, plain = value] { parameter->setValueNotifyingHost (parameter->convertTo0to1 (plain)); });
     }
 }
 
