@@ -5,7 +5,13 @@
 
 BankFingerprintThread::~BankFingerprintThread()
 {
-    stopThread (stopTimeoutMs);
+    stopScan();
+}
+
+void BankFingerprintThread::stopScan()
+{
+    signalThreadShouldExit();
+    waitForThreadToExit (-1);
 }
 
 void BankFingerprintThread::run()

@@ -37,8 +37,13 @@ public:
 
     void run() override;
 
+    /** Asks a running scan to stop and waits for it. The walk polls threadShouldExit between
+        entries, so this returns promptly; the thread is never killed, which could leave a lock of
+        the C library or the allocator held for good. */
+    void stopScan();
+
     /** The owner's current index, passed back so unchanged entries are reused; may be empty. */
-    std::shared_ptr<BankIndex> previous;
+    std::shared_ptr<const BankIndex> previous;
     /** Returned with the result, so the owner can tell which start it answers. */
     int generation = 0;
 
@@ -46,10 +51,6 @@ private:
     BankIndexReceiver* const receiver;
     /** The owner as a component, made on the message thread; copies of it cross to the scan thread. */
     const juce::WeakReference<juce::Component> browserRef;
-
-    /** The walk polls threadShouldExit before every entry and file read, so stopping never needs
-        this long; it only bounds a file system that stalls. */
-    static constexpr int stopTimeoutMs = 10000;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (BankFingerprintThread)
 };

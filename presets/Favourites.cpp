@@ -216,13 +216,36 @@ int pruneFavourites (bool enabled)
 
 bool lessByPathComponents (const juce::File& a, const juce::File& b)
 {
-    const auto partsA = juce::StringArray::fromTokens (a.getFullPathName(), "/", {});
-    const auto partsB = juce::StringArray::fromTokens (b.getFullPathName(), "/", {});
+    return naturalPathLess (a.getFullPathName(), b.getFullPathName());
+}
+
+namespace
+{
+bool componentsLess (const juce::StringArray& partsA, const juce::StringArray& partsB)
+{
     const auto shared = std::min (partsA.size(), partsB.size());
     for (int i = 0; i < shared; ++i)
         if (const auto order = partsA[i].compareNatural (partsB[i], false); order != 0)
             return order < 0;
     return partsA.size() < partsB.size();
+}
+} // namespace
+
+bool naturalPathLess (const juce::String& a, const juce::String& b)
+{
+    return componentsLess (juce::StringArray::fromTokens (a, "/", {}), juce::StringArray::fromTokens (b, "/", {}));
+}
+
+void sortByNaturalPath (juce::StringArray& paths)
+{
+    std::vector<std::pair<juce::StringArray, juce::String>> keyed;
+    keyed.reserve ((size_t) paths.size());
+    for (const auto& path : paths)
+        keyed.emplace_back (juce::StringArray::fromTokens (path, "/", {}), path);
+    std::sort (keyed.begin(), keyed.end(), [] (const auto& a, const auto& b) { return componentsLess (a.first, b.first); });
+    paths.clearQuick();
+    for (auto& item : keyed)
+        paths.add (std::move (item.second));
 }
 
 juce::Array<juce::File> existingFavouriteFiles()

@@ -38,5 +38,9 @@ int removeFavourites (const juce::File& file, juce::String& error);
 int pruneFavourites (bool enabled);
 juce::Array<juce::File> existingFavouriteFiles();
 
-/** Orders full paths component by component, naturally and ignoring case; fewer components first. */
+/** Orders full paths component by component, naturally and ignoring case; fewer components first,
+    so a folder stands directly before everything inside it. */
+bool naturalPathLess (const juce::String& a, const juce::String& b);
+/** Sorts full paths in naturalPathLess order, splitting each path once instead of per comparison. */
+void sortByNaturalPath (juce::StringArray& paths);
 bool lessByPathComponents (const juce::File& a, const juce::File& b);

@@ -105,6 +105,11 @@ juce::String validateTag (const juce::String& tag)
     return {};
 }
 
+juce::String capitaliseFirstLetter (const juce::String& text)
+{
+    return text.substring (0, 1).toUpperCase() + text.substring (1);
+}
+
 juce::String validateTagList (const juce::String& text)
 {
     const auto tags = splitTags (text);

@@ -19,6 +19,9 @@ juce::StringArray splitTags (const juce::String& text);
 /** The stored form of a tag list: tags joined with ", " after re-splitting at commas. */
 juce::String normaliseTagList (const juce::StringArray& tags);
 
+/** The rules' messages begin in lower case; shown alone they become sentences through this. */
+juce::String capitaliseFirstLetter (const juce::String& text);
+
 /** "" or a message saying by how much the description is longer than the info strip shows. */
 juce::String describeDescriptionOverflow (const juce::String& description);
 

@@ -24,11 +24,6 @@ juce::String quoted (const juce::String& text)
     return "\"" + text + "\"";
 }
 
-juce::String capitalised (const juce::String& message)
-{
-    return message.substring (0, 1).toUpperCase() + message.substring (1);
-}
-
 SavePlan refusal (const juce::String& message)
 {
     SavePlan plan;
@@ -41,7 +36,7 @@ SavePlan planSave (const juce::File& loaded, juce::int64 loadedModificationTime,
                    bool saveAs, const juce::String& name)
 {
     if (const auto problem = validatePresetName (name); problem.isNotEmpty())
-        return refusal (capitalised (problem));
+        return refusal (capitaliseFirstLetter (problem));
 
     const auto fileName = name + ProductNames::presetExtension;
     SavePlan plan;

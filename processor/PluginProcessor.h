@@ -140,8 +140,15 @@ public:
     /** Writes the Default preset with the current (default) values when the bank has none. */
     void writeStartupDefaultIfMissing();
 
-    /** Records the preset last loaded or written (the browser calls it after a load, save or rename). */
+    /** Records the preset last loaded or written (the browser calls it after a load, save or rename),
+        with the file's modification time as it is now. */
     void setCurrentPresetRecord (const juce::File& file, const juce::String& name);
+    /** The same with the modification time noted before the file was read, so that a write by
+        someone else between that note and the read shows as a change on disk at the next SAVE. */
+    void setCurrentPresetRecord (const juce::File& file, const juce::String& name, juce::int64 modificationTimeAsRead);
+
+    /** A copy of the loaded preset's file, taken under stateLock; empty when nothing is loaded. */
+    juce::File getCurrentPresetFile();
 
     /** The note the start-up Default preset is written with. */
     static inline const juce::String startupDefaultNote {

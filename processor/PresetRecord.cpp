@@ -103,10 +103,23 @@ void PluginProcessor::writeStartupDefaultIfMissing()
 
 void PluginProcessor::setCurrentPresetRecord (const juce::File& file, const juce::String& name)
 {
+    // The time is read before the lock is taken: no file access while the host may be waiting for it.
+    setCurrentPresetRecord (file, name, file.getLastModificationTime().toMilliseconds());
+}
+
+void PluginProcessor::setCurrentPresetRecord (const juce::File& file, const juce::String& name,
+                                              juce::int64 modificationTimeAsRead)
+{
     const juce::ScopedLock lock (stateLock);
     currentPresetFile = file;
-    currentPresetMtime = file.getLastModificationTime().toMilliseconds();
+    currentPresetMtime = modificationTimeAsRead;
     currentPresetName = name;
+}
+
+juce::File PluginProcessor::getCurrentPresetFile()
+{
+    const juce::ScopedLock lock (stateLock);
+    return currentPresetFile;
 }
 
 void PluginProcessor::SlotSeeder::handleAsyncUpdate()

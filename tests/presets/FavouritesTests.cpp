@@ -155,3 +155,12 @@ TEST (Favourites, ExistingFilesInDisplayOrder)
     EXPECT_EQ (files[3], pad10);
     EXPECT_EQ (files[4], zed);
 }
+
+TEST (Favourites, NaturalPathOrderIsDepthFirstWithSiblingsByNumber)
+{
+    juce::StringArray paths { "/b/Pad 10", "/b/Pad 2", "/b/choir", "/b/Bass/Sub", "/b/Bass", "/b", "/b/Bass 2" };
+    sortByNaturalPath (paths);
+    EXPECT_EQ (paths.joinIntoString (", "), "/b, /b/Bass, /b/Bass/Sub, /b/Bass 2, /b/choir, /b/Pad 2, /b/Pad 10");
+    for (int i = 1; i < paths.size(); ++i)
+        EXPECT_TRUE (naturalPathLess (paths[i - 1], paths[i])) << paths[i];
+}

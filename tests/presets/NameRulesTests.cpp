@@ -119,3 +119,9 @@ TEST (NameRules, DescriptionOverflow)
     EXPECT_EQ (describeDescriptionOverflow (juce::String::repeatedString ("d", 201)), "description is 1 character over; the strip shows 200.");
     EXPECT_EQ (describeDescriptionOverflow (juce::String::repeatedString (utf8 ("\xc3\xa9"), 203)), "description is 3 characters over; the strip shows 200.");
 }
+
+TEST (NameRules, MessagesBecomeSentences)
+{
+    EXPECT_EQ (capitaliseFirstLetter ("a tag cannot be empty."), "A tag cannot be empty.");
+    EXPECT_EQ (capitaliseFirstLetter (""), "");
+}

@@ -36,6 +36,8 @@ const Placement vuPlace { { 350.0f, 70.0f, 220.0f, 145.0f }, { 356.0f, 46.0f, 19
 const Placement lampsPlace { { 190.0f, 177.5f, 128.0f, 37.5f }, { 314.0f, 44.0f, 34.0f, 200.0f } };
 const Placement scopePlace { { 350.0f, 245.0f, 212.5f, 232.5f }, { 354.0f, 166.0f, 200.0f, 200.0f } };
 const Placement helpPlace { { 47.5f, 481.0f, 816.0f, 19.5f }, { 14.0f, 372.0f, 844.0f, 18.0f } };
+const Placement presetBarPlace { { 59.5f, 3.0f, 166.5f, 19.0f }, { 122.0f, 15.0f, 226.0f, 21.0f } };
+const Placement browserPlace { { 95.0f, 30.0f, 720.0f, 440.0f }, { 16.0f, 58.0f, 720.0f, 336.0f } };
 const Placement menuPlace { { 875.5f, 3.0f, 31.0f, 19.0f }, { 834.0f, 14.0f, 24.0f, 24.0f } };
 const juce::Rectangle<float> bypassPlace { 4.5f, 3.0f, 30.0f, 19.0f };
 const juce::Rectangle<float> prevPlace { 37.5f, 3.0f, 19.5f, 19.0f };
@@ -124,6 +126,11 @@ void PluginEditor::layoutChildren (juce::Rectangle<int> box)
     place (helpLabel, helpPlace);
     helpLabel.setFont (helpLabel.getFont().withHeight (15.0f * (float) box.getWidth() / (float) designWidth));
     place (menuButton, menuPlace);
+    if (bankBar != nullptr && bankBrowser != nullptr)
+    {
+        place (*bankBar, presetBarPlace);
+        place (*bankBrowser, browserPlace);
+    }
 
     const std::pair<juce::Component*, juce::Rectangle<float>> icons[] = {
         { bypassIcon.get(), bypassPlace }, { prevIcon.get(), prevPlace },           { nextIcon.get(), nextPlace },

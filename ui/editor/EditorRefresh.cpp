@@ -73,12 +73,29 @@ void PluginEditor::refreshMeters()
 
     updateHelpStrip();
 
-    // A state the host loaded: the window width goes with it, and the modified mark starts afresh.
-    // The preset bar, which shows the loaded name, arrives with the preset browser.
+    // A state the host loaded: the window width goes with it, the bar shows the state's preset, and
+    // the modified mark starts afresh.
     if (const auto loads = pluginProcessor.stateLoadCounter.load(); loads != lastStateLoadCount)
     {
         lastStateLoadCount = loads;
         storeEditorWidth();
+        juce::String name;
+        {
+            const juce::ScopedLock lock (pluginProcessor.stateLock);
+            name = pluginProcessor.currentPresetName;
+        }
+        if (name.isEmpty())
+            name = "INIT";
+        if (bankBar != nullptr && bankBrowser != nullptr)
+        {
+            bankBar->setPresetName (name);
+            bankBrowser->loadedName = name;
+            bankBrowser->closeSavePanel();
+        }
         takeModifiedBaseline();
+        if (bankBar != nullptr)
+            bankBar->setModified (false);
     }
+
+    updateModifiedMark();
 }

@@ -131,7 +131,7 @@ juce::String PluginEditor::helpTextFor (juce::Component* target, juce::Point<int
             const std::pair<const juce::Component*, const char*> fixedKeys[] = {
                 { &menuButton, "tt_menu" },          { &knobPanel.getMatchButton(), "tt_match" },
                 { &depthFace, "tt_depthface" },      { &mismatchFace, "tt_mismatchface" },
-                { &sagMeter, "tt_saggauge" },
+                { &sagMeter, "tt_saggauge" },        { bankBar.get(), "tt_preset" },
             };
             for (const auto& [component, fixedKey] : fixedKeys)
                 if (c == component)

@@ -8,6 +8,7 @@
 #include "ui/widgets/MeterLook.h"
 #include "ui/widgets/SkinImages.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace
@@ -118,6 +119,8 @@ PluginEditor::PluginEditor (PluginProcessor& p)
 
     startTimer (refreshTimerId, refreshIntervalMs);
 
+    buildPresetBar();
+
     juce::String startupError;
     {
         const juce::ScopedLock lock (pluginProcessor.stateLock);
@@ -151,7 +154,70 @@ PluginEditor::~PluginEditor()
 {
     knobPanel.removeMouseListener (this);
     pluginProcessor.neutraliseMask.exchange (0);
+    // The heard slot keeps the name on show, so the next window opens with it.
+    if (bankBar != nullptr)
+        pluginProcessor.abSlots.names[(size_t) pluginProcessor.abSlots.current] = bankBar->presetName;
     stopTimer (refreshTimerId);
+}
+
+void PluginEditor::buildPresetBar()
+{
+    bankBrowser = std::make_unique<VNBankBrowser> (pluginProcessor);
+    addChildComponent (*bankBrowser);
+    bankBar = std::make_unique<VNBankBar> (pluginProcessor);
+    addAndMakeVisible (*bankBar);
+    // The skinned header has arrows of its own.
+    if (backgroundOk)
+    {
+        bankBar->compact = true;
+        bankBar->resized();
+        bankBar->repaint();
+    }
+
+    auto name = pluginProcessor.abSlots.names[(size_t) pluginProcessor.abSlots.current];
+    if (name.isEmpty())
+    {
+        const juce::ScopedLock lock (pluginProcessor.stateLock);
+        name = pluginProcessor.currentPresetName;
+    }
+    if (name.isNotEmpty())
+    {
+        bankBar->setPresetName (name);
+        bankBrowser->loadedName = name;
+    }
+
+    bankBar->onOpenBrowser = [this] { bankBrowser->setBrowserVisible (! bankBrowser->isVisible()); };
+    bankBar->onStep = [this] (int direction) { bankBrowser->stepPreset (direction); };
+    bankBrowser->onPresetLoaded = [this] (const juce::String& loaded) { presetLoaded (loaded); };
+    bankBrowser->onPresetNameChanged = [this] (const juce::String& renamed)
+    {
+        bankBar->setPresetName (renamed);
+        bankBrowser->loadedName = renamed;
+    };
+    bankBrowser->onMessage = [this] (const juce::String& text) { showMessageFor (text, notificationHoldMs); };
+}
+
+void PluginEditor::presetLoaded (const juce::String& name)
+{
+    bankBar->setPresetName (name);
+    bankBrowser->loadedName = name;
+    takeModifiedBaseline();
+    pluginProcessor.abSlots.baselines[(size_t) pluginProcessor.abSlots.current] = modifiedBaseline;
+    bankBar->setModified (false);
+}
+
+void PluginEditor::updateModifiedMark()
+{
+    if (bankBar == nullptr || modifiedBaseline.empty())
+        return;
+    auto& tree = pluginProcessor.apvts;
+    const auto differs = std::any_of (modifiedBaseline.begin(), modifiedBaseline.end(), [&tree] (const auto& entry)
+    {
+        const auto* raw = tree.getRawParameterValue (entry.first);
+        // NaN on either side counts as a change.
+        return raw != nullptr && ! (raw->load() == entry.second);
+    });
+    bankBar->setModified (differs);
 }
 
 //==============================================================================
@@ -254,9 +320,19 @@ void PluginEditor::buildHeaderIcons()
     abCopyIcon = makeHeadIcon ("J294_icon_state_copy_4f.png", 4);
     tipsIcon = makeHeadIcon ("J294_icon_tips_2f.png", 2);
 
-    // The arrows step through the preset browser's view and the A/B icons switch and copy slots;
-    // both arrive with their own work. Until then the icons show their state and explain themselves.
+    // The A/B icons switch and copy slots with that work of their own; until then they show their
+    // state and explain themselves.
     auto& slots = pluginProcessor.abSlots;
+    prevIcon->onClick = [this] (const juce::MouseEvent&)
+    {
+        if (bankBar != nullptr && bankBar->onStep)
+            bankBar->onStep (-1);
+    };
+    nextIcon->onClick = [this] (const juce::MouseEvent&)
+    {
+        if (bankBar != nullptr && bankBar->onStep)
+            bankBar->onStep (1);
+    };
     bypassIcon->getState = [this] (bool) { return shownBypass ? 1 : 0; };
     bypassIcon->onClick = [this] (const juce::MouseEvent&) { toggleBypass(); };
     abSwitchIcon->getState = [&slots] (bool) { return slots.current == 1 ? 1 : 0; };
@@ -388,7 +464,8 @@ float PluginEditor::liveHelpValue (const juce::String& key) const
 
 bool PluginEditor::isOverlayOpen() const
 {
-    return (midiPanel != nullptr && midiPanel->isVisible()) || inlineMenu.isVisible();
+    return (midiPanel != nullptr && midiPanel->isVisible()) || (bankBrowser != nullptr && bankBrowser->isVisible())
+           || inlineMenu.isVisible();
 }
 
 bool PluginEditor::hasPassed (juce::uint32 now, juce::uint32 deadline) noexcept

@@ -4,6 +4,8 @@
 
 #include "midi/MidiMapManagePanel.h"
 #include "processor/PluginProcessor.h"
+#include "ui/browser/VNBankBar.h"
+#include "ui/browser/VNBankBrowser.h"
 #include "ui/widgets/Goniometer.h"
 #include "ui/widgets/HamburgerButton.h"
 #include "ui/widgets/HeadIcon.h"
@@ -120,7 +122,8 @@ public:
     /** Where a click toggles the hover help, in editor coordinates. */
     juce::Rectangle<float> helpLineArea() const;
 
-    /** An overlay takes the mouse and the help line: the mapping panel or the in-window menu is open. */
+    /** An overlay takes the mouse and the help line: the mapping panel, the preset browser or the
+        in-window menu is open. */
     bool isOverlayOpen() const;
 
     //==============================================================================
@@ -133,6 +136,10 @@ public:
     void toggleBypass();
     /** The MIDI LEARN button's new state becomes the map's learn mode. */
     void midiLearnClicked();
+    /** The browser loaded or saved a preset: the bar shows it and the modified mark starts afresh. */
+    void presetLoaded (const juce::String& name);
+    /** The modified mark: whether a parameter moved away from the baseline. */
+    void updateModifiedMark();
 
     //==============================================================================
     /** What the editor asks of the outside world; tests, benchmarks and the render tool replace them. */
@@ -149,6 +156,8 @@ public:
     juce::Label helpLabel;
     float layoutScale = 1.0f;
     InlineMenu inlineMenu;
+    std::unique_ptr<VNBankBrowser> bankBrowser;
+    std::unique_ptr<VNBankBar> bankBar;
     std::map<juce::String, float> modifiedBaseline;
     int lastStateLoadCount = 0;
     juce::uint32 lastHelpClick = 0;
@@ -189,6 +198,7 @@ private:
     void bindVuMeter();
     void loadSkin();
     void buildHeaderIcons();
+    void buildPresetBar();
     std::unique_ptr<HeadIcon> makeHeadIcon (const juce::String& fileName, int frames);
     void layoutChildren (juce::Rectangle<int> box);
     /** The help target under the mouse (or latched), and the position it is judged at. */

@@ -1,0 +1,106 @@
+// The browser's background rescans, its 250 ms tick and the status line.
+#include "BrowserTestSupport.h"
+
+using namespace browsertest;
+
+TEST (BrowserRescan, AChangeMadeOnDiskWhileOpenAppearsWithAMessage)
+{
+    BrowserFixture f;
+    writePreset ("Before");
+    auto& b = f.open();
+    b.setBrowserVisible (true);
+    f.waitForScan();
+    ASSERT_TRUE (b.statusText.isEmpty()) << "the browser's own listing agrees with the scan";
+
+    writePreset ("After");
+    f.waitForScan();
+    EXPECT_EQ (namesOf (b.rowPaths).joinIntoString (", "), "After, Before");
+    EXPECT_EQ (b.statusText, "The bank changed on disk; the list has been re-read.");
+}
+
+TEST (BrowserRescan, AHiddenBrowserOnlyStoresTheIndex)
+{
+    BrowserFixture f;
+    auto& b = f.open();
+    writePreset ("Later");
+    juce::StringArray messages;
+    b.onMessage = [&] (const juce::String& text) { messages.add (text); };
+    f.waitForScan();
+    EXPECT_NE (b.bankIndex, nullptr);
+    EXPECT_TRUE (b.rowPaths.isEmpty());
+    EXPECT_TRUE (messages.isEmpty());
+}
+
+TEST (BrowserRescan, StoppingAScanOfALargeBankWaitsForItWithoutKilling)
+{
+    BrowserFixture f;
+    for (int i = 0; i < 3000; ++i)
+        writePreset ("Large/Preset " + juce::String (i));
+    auto& b = f.open();
+    b.startScan();
+    while (! b.fingerprintThread.isThreadRunning())
+        juce::Thread::yield();
+
+    // The scan asks to exit between entries, so it ends by itself and posts nothing.
+    b.fingerprintThread.stopScan();
+    EXPECT_FALSE (b.fingerprintThread.isThreadRunning());
+    dispatchFor (20);
+    EXPECT_EQ (b.bankIndex, nullptr);
+
+    // And the browser can go while a scan runs.
+    b.startScan();
+    f.browser.reset();
+    dispatchFor (20);
+}
+
+//==============================================================================
+TEST (BrowserTick, AStatusHoldsForFourSecondsThenTheNextTickClearsIt)
+{
+    BrowserFixture f;
+    auto& b = f.open();
+    b.setBrowserVisible (true);
+    b.stopTimer();
+
+    b.setStatus ("First");
+    f.clock.now += 2000;
+    b.setStatus ("Second");
+    f.clock.now += 3999;
+    b.timerCallback();
+    EXPECT_EQ (b.statusText, "Second") << "a second status restarts the four seconds";
+    f.clock.now += 2;
+    b.timerCallback();
+    EXPECT_TRUE (b.statusText.isEmpty());
+    EXPECT_EQ (b.statusExpiry, 0u);
+}
+
+TEST (BrowserTick, AStatusWhileHiddenGoesToTheEditorOrNowhere)
+{
+    BrowserFixture f;
+    auto& b = f.open();
+    b.setStatus ("Dropped");
+    juce::StringArray messages;
+    b.onMessage = [&] (const juce::String& text) { messages.add (text); };
+    b.setStatus ("Passed on");
+    EXPECT_EQ (messages, juce::StringArray ("Passed on"));
+    EXPECT_TRUE (b.statusText.isEmpty());
+}
+
+TEST (BrowserTick, EverySixthTickReReadsTheFavouritesView)
+{
+    BrowserFixture f;
+    const auto star = writePreset ("Star");
+    auto& b = f.open();
+    b.setBrowserVisible (true);
+    b.stopTimer();
+    b.showFavourites();
+    ASSERT_TRUE (b.rowPaths.isEmpty());
+
+    // Starred by another instance.
+    juce::String error;
+    toggleFavourite (star, error);
+    for (int tick = 1; tick <= 5; ++tick)
+        b.timerCallback();
+    EXPECT_TRUE (b.rowPaths.isEmpty());
+    b.timerCallback();
+    EXPECT_EQ (namesOf (b.rowPaths), juce::StringArray ("Star"));
+}

@@ -1,0 +1,114 @@
+// Helpers for the preset browser tests: presets written into the bank of the test's private home, a
+// processor with a browser on it, and waiting for the background scan.
+#pragma once
+
+#include "support/TempHome.h"
+#include "presets/BankIndex.h"
+#include "presets/Favourites.h"
+#include "presets/PresetBank.h"
+#include "presets/PresetFile.h"
+#include "processor/PluginProcessor.h"
+#include "processor/ProductConstants.h"
+#include "ui/browser/VNBankBrowser.h"
+#include "../widgets/WidgetTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace browsertest
+{
+/** Writes a preset at a path relative to the bank root ("Bass/Sub/Deep"), extension added. */
+inline juce::File writePreset (const juce::String& relativePath, const juce::String& note = {},
+                               const juce::StringArray& tags = {}, float drive = 10.0f)
+{
+    PresetData record;
+    record.note = note;
+    record.tags = tags;
+    record.params[ParameterIds::driveId] = drive;
+    const auto file = presetBankRoot().getChildFile (relativePath + ProductNames::presetExtension);
+    file.getParentDirectory().createDirectory();
+    EXPECT_TRUE (writePresetFile (file, record)) << relativePath;
+    return file;
+}
+
+/** A file with the preset extension that is no preset. */
+inline juce::File writeJunk (const juce::String& relativePath)
+{
+    const auto file = presetBankRoot().getChildFile (relativePath + ProductNames::presetExtension);
+    file.getParentDirectory().createDirectory();
+    file.replaceWithText ("not a preset");
+    return file;
+}
+
+/** Empties the bank (the processor seeds it with its Default) and the favourites. */
+inline void clearBank()
+{
+    for (const auto& entry : juce::RangedDirectoryIterator (presetBankRoot(), false, "*", juce::File::findFilesAndDirectories))
+        entry.getFile().deleteRecursively();
+    saveFavourites ({});
+}
+
+inline juce::StringArray namesOf (const juce::StringArray& paths)
+{
+    juce::StringArray names;
+    for (const auto& path : paths)
+        names.add (juce::File (path).getFileNameWithoutExtension());
+    return names;
+}
+
+inline void dispatchFor (int milliseconds)
+{
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
+}
+
+/** A processor under the private home and a browser on it, 720 x 440, with a settable clock. */
+struct BrowserFixture
+{
+    BrowserFixture() { clearBank(); }
+
+    ~BrowserFixture()
+    {
+        browser.reset();
+        // A scan's hand-back still queued must find nothing.
+        dispatchFor (10);
+    }
+
+    VNBankBrowser& open()
+    {
+        browser = std::make_unique<VNBankBrowser> (processor);
+        browser->clock = clock.function();
+        browser->mousePosition = [this] { return mouse; };
+        browser->setBounds (0, 0, 720, 440);
+        return *browser;
+    }
+
+    /** Runs scans until one has been handed back. */
+    void waitForScan()
+    {
+        auto& b = *browser;
+        const auto before = b.bankIndex;
+        b.startScan();
+        for (int i = 0; i < 500 && (b.fingerprintThread.isThreadRunning() || b.bankIndex == before); ++i)
+            dispatchFor (10);
+        ASSERT_NE (b.bankIndex, before) << "no scan was handed back";
+    }
+
+    int rowOf (const juce::String& name) const
+    {
+        return namesOf (browser->rowPaths).indexOf (name);
+    }
+
+    juce::String loadedFileName()
+    {
+        return processor.getCurrentPresetFile().getFileNameWithoutExtension();
+    }
+
+    float drive() { return processor.apvts.getRawParameterValue (ParameterIds::driveId)->load(); }
+
+    widgettest::ManualClock clock;
+    juce::Point<int> mouse { -100, -100 };
+    PluginProcessor processor;
+    std::unique_ptr<VNBankBrowser> browser;
+};
+} // namespace browsertest

@@ -1,0 +1,384 @@
+// The browser's layout, its two columns and what they list, stars, the info strip's texts, search.
+#include "BrowserTestSupport.h"
+
+#include "presets/PresetTexts.h"
+#include "processor/GlobalSettings.h"
+
+using namespace browsertest;
+
+namespace
+{
+juce::Rectangle<int> boundsOf (const juce::Component& c) { return c.getBounds(); }
+} // namespace
+
+TEST (BrowserLayout, ChildrenSitOnTheDesignGridAtAnyWidth)
+{
+    BrowserFixture f;
+    auto& b = f.open();
+
+    struct Case
+    {
+        int width, height;
+    };
+    for (const auto c : { Case { 720, 440 }, Case { 1440, 880 } })
+    {
+        b.setSize (c.width, c.height);
+        const auto k = c.width / 720;
+        const auto h = c.height / k;
+        const auto scaled = [k] (int x, int y, int w, int hh) { return juce::Rectangle<int> (x * k, y * k, w * k, hh * k); };
+
+        EXPECT_EQ (boundsOf (b.searchBox), scaled (10, 10, 474, 22)) << c.width;
+        EXPECT_EQ (boundsOf (b.tagsButton), scaled (492, 10, 90, 22)) << c.width;
+        EXPECT_EQ (boundsOf (b.starButton), scaled (590, 10, 22, 22)) << c.width;
+        EXPECT_EQ (boundsOf (b.counterLabel), scaled (620, 10, 90, 22)) << c.width;
+        EXPECT_EQ (boundsOf (b.folderList), scaled (10, 38, 190, h - 122)) << c.width;
+        EXPECT_EQ (boundsOf (b.presetList), scaled (208, 38, 502, h - 122)) << c.width;
+        EXPECT_EQ (b.infoStripArea(), scaled (10, h - 78, 700, 38)) << c.width;
+        EXPECT_EQ (b.infoTextArea(), scaled (20, h - 74, 680, 30)) << c.width;
+        EXPECT_EQ (b.presetList.getRowHeight(), 24 * k);
+
+        // Six buttons share the row after five gaps; what the division leaves stays empty at the right
+        // (at 720: 111 wide, 4 left over).
+        const auto gap = 6 * k;
+        const auto width = (700 * k - 5 * gap) / 6;
+        EXPECT_EQ (width, k == 1 ? 111 : 223);
+        auto buttons = b.actionButtons();
+        for (size_t i = 0; i < buttons.size(); ++i)
+            EXPECT_EQ (boundsOf (*buttons[i]), juce::Rectangle<int> (10 * k + (int) i * (width + gap), (h - 34) * k, width, 24 * k))
+                << c.width << " button " << i;
+    }
+}
+
+TEST (BrowserLayout, ATinyBrowserGivesNoNegativeSizes)
+{
+    BrowserFixture f;
+    auto& b = f.open();
+    b.setSize (40, 30);
+    for (auto* child : b.getChildren())
+    {
+        EXPECT_GE (child->getWidth(), 0);
+        EXPECT_GE (child->getHeight(), 0);
+    }
+}
+
+//==============================================================================
+TEST (BrowserFolders, FoldersInNaturalDepthFirstOrderWithoutHiddenOrLinkedOnes)
+{
+    BrowserFixture f;
+    for (const auto* folder : { "Pad 10", "Pad 2", "choir", "Bass/Sub", ".hidden/Inner" })
+        presetBankRoot().getChildFile (folder).createDirectory();
+    const auto outside = juce::File (j294test::temporaryHome()).getChildFile ("elsewhere/Deep");
+    outside.createDirectory();
+    outside.getParentDirectory().createSymbolicLink (presetBankRoot().getChildFile ("Linked"), true);
+
+    auto& b = f.open();
+    juce::StringArray shown;
+    for (int i = 0; i < b.folderPaths.size(); ++i)
+        shown.add (b.folderDisplayPath (i) + "@" + juce::String (b.folderDepth (i)));
+
+    EXPECT_EQ (shown.joinIntoString (", "), juce::CharPointer_UTF8 (
+        "All / root@0, Bass@1, Bass \xc2\xb7 Sub@2, choir@1, Pad 2@1, Pad 10@1"));
+    EXPECT_EQ (b.catModel.getNumRows(), b.folderPaths.size() + 2);
+    EXPECT_EQ (b.findFolderIndex (presetBankRoot().getChildFile ("choir")), 3);
+    EXPECT_EQ (b.findFolderIndex (juce::File()), -1);
+}
+
+TEST (BrowserFolders, OnlyASingleFolderBelowTheRootCanBeDragged)
+{
+    BrowserFixture f;
+    presetBankRoot().getChildFile ("Bass").createDirectory();
+    auto& b = f.open();
+
+    const auto describe = [&b] (std::initializer_list<int> rows)
+    {
+        juce::SparseSet<int> set;
+        for (auto row : rows)
+            set.addRange ({ row, row + 1 });
+        return b.catModel.getDragSourceDescription (set);
+    };
+    EXPECT_TRUE (describe ({ 0 }).isVoid());
+    EXPECT_TRUE (describe ({ 1 }).isVoid());
+    EXPECT_TRUE (describe ({ 2 }).isVoid()); // the root
+    EXPECT_TRUE (describe ({ 2, 3 }).isVoid());
+    EXPECT_EQ (describe ({ 3 }).toString(), "J294FOLDER:" + presetBankRoot().getChildFile ("Bass").getFullPathName());
+}
+
+TEST (BrowserPresets, DefaultOnTopThenNaturalOrderWithoutForksOrSaveLeftovers)
+{
+    BrowserFixture f;
+    for (const auto* name : { "Pad 10", "Pad 2", "Bass", "Bass 2", "Arp", "Sub/default", "Sub/Zed", "Sub/Alpha" })
+        writePreset (name);
+    writePreset ("Default");
+    writeJunk ("._Arp");
+    writeJunk (".Arp_temp1a2b");
+    writePreset (".Hidden");
+
+    auto& b = f.open();
+    EXPECT_EQ (namesOf (b.rowPaths).joinIntoString (", "), "Default, .Hidden, Arp, Bass 2, Bass, Pad 2, Pad 10");
+
+    b.showFolder (b.findFolderIndex (presetBankRoot().getChildFile ("Sub")));
+    EXPECT_EQ (namesOf (b.rowPaths).joinIntoString (", "), "default, Alpha, Zed");
+}
+
+TEST (BrowserPresets, RebuildKeepsTheSelectionAndFallsBackToTheRootWhenTheFolderWent)
+{
+    BrowserFixture f;
+    writePreset ("Keep/One");
+    writePreset ("Keep/Two");
+    auto& b = f.open();
+    b.showFolder (b.findFolderIndex (presetBankRoot().getChildFile ("Keep")));
+    b.presetList.selectRow (1);
+    b.updateInfoStrip (1);
+
+    b.rebuildView();
+    EXPECT_EQ (b.presetList.getSelectedRow(), 1);
+    EXPECT_EQ (b.folderList.getSelectedRow(), b.currentFolder + 2);
+
+    presetBankRoot().getChildFile ("Keep").deleteRecursively();
+    b.rebuildView();
+    EXPECT_EQ (b.currentFolder, 0);
+    EXPECT_TRUE (b.rowPaths.isEmpty());
+}
+
+TEST (BrowserPresets, FavouritesViewListsExistingStarsInKeyOrder)
+{
+    BrowserFixture f;
+    const auto deep = writePreset ("B/Deep");
+    const auto arp = writePreset ("Arp");
+    const auto gone = writePreset ("Gone");
+    auto& b = f.open();
+    juce::String error;
+    for (const auto& file : { deep, arp, gone })
+        ASSERT_TRUE (toggleFavourite (file, error)) << error;
+    gone.deleteFile();
+
+    b.showFavourites();
+    EXPECT_EQ (namesOf (b.rowPaths).joinIntoString (", "), "Arp, Deep");
+    b.reloadFavourites();
+    EXPECT_EQ (b.favourites.size(), 3) << "a missing favourite still counts until it is pruned";
+    EXPECT_TRUE (b.isRowFavourite (0));
+    EXPECT_FALSE (b.isRowFavourite (5));
+}
+
+TEST (BrowserPresets, StarTogglesReportAndFollowTheView)
+{
+    BrowserFixture f;
+    writePreset ("Warm");
+    writePreset ("Cold");
+    auto& b = f.open();
+    b.setBrowserVisible (true);
+
+    const auto warm = f.rowOf ("Warm");
+    b.toggleFavourite (warm);
+    EXPECT_TRUE (b.isRowFavourite (warm));
+    EXPECT_EQ (b.statusText, "\"Warm\" starred.");
+
+    b.showFavourites();
+    ASSERT_EQ (b.rowPaths.size(), 1);
+    b.toggleFavourite (0);
+    EXPECT_EQ (b.statusText, "\"Warm\" un-starred.");
+    EXPECT_EQ (b.rowPaths.size(), 1) << "the Favorites rows change on the next turn of the message loop";
+    dispatchFor (20);
+    EXPECT_TRUE (b.rowPaths.isEmpty());
+}
+
+TEST (BrowserPresets, InfoStripAndHoverTextsOfAPreset)
+{
+    BrowserFixture f;
+    writePreset ("Tagged", {}, { "warm", "pad" });
+    writePreset ("Described", juce::CharPointer_UTF8 ("Soft\xe2\x80\xae glow"));
+    writeJunk ("Broken");
+    auto& b = f.open();
+
+    b.updateInfoStrip (f.rowOf ("Tagged"));
+    EXPECT_EQ (b.infoText, juce::CharPointer_UTF8 ("warm, pad  \xc2\xb7  "));
+    b.updateInfoStrip (f.rowOf ("Described"));
+    EXPECT_EQ (b.infoText, "Soft glow") << "a direction mark from the file is never shown";
+    b.updateInfoStrip (f.rowOf ("Broken"));
+    EXPECT_EQ (b.infoText, "(unreadable preset)");
+    b.updateInfoStrip (-1);
+    EXPECT_TRUE (b.infoText.isEmpty());
+
+    EXPECT_EQ (VNBankBrowser::hoverDetailText ({}, {}), "  (no description)");
+    EXPECT_EQ (VNBankBrowser::hoverDetailText ({ "a", "b" }, "Note"), juce::CharPointer_UTF8 ("  \xc2\xb7  a, b  \xc2\xb7  Note"));
+}
+
+TEST (BrowserPresets, HoverReadsAnUnindexedPresetOnceAndFollowsItsChanges)
+{
+    BrowserFixture f;
+    const auto file = writePreset ("Hover", "First");
+    auto& b = f.open();
+    const auto row = f.rowOf ("Hover");
+    const auto rowArea = b.presetList.getRowPosition (row, false);
+    f.mouse = b.presetList.getPosition() + rowArea.getCentre();
+
+    b.updateHoverHelp();
+    EXPECT_EQ (b.hoverText, juce::CharPointer_UTF8 ("Hover  \xc2\xb7  First"));
+    EXPECT_EQ (b.hoverCache.size(), 1u);
+
+    // A rewrite with a new time is read again; the cached line is not reused.
+    writePreset ("Hover", "Second");
+    file.setLastModificationTime (juce::Time::getCurrentTime() + juce::RelativeTime::seconds (5));
+    b.updateHoverHelp();
+    EXPECT_EQ (b.hoverText, juce::CharPointer_UTF8 ("Hover  \xc2\xb7  Second"));
+}
+
+TEST (BrowserPresets, HelpSentencesOnlyWhileTheHelpSwitchIsOn)
+{
+    BrowserFixture f;
+    auto& b = f.open();
+    f.mouse = b.closeButton.getBounds().getCentre();
+
+    tooltipsOnSetting = true;
+    b.updateHoverHelp();
+    EXPECT_EQ (b.hoverText, "Closes the browser. Nothing is saved or discarded by closing.");
+
+    tooltipsOnSetting = false;
+    b.updateHoverHelp();
+    EXPECT_TRUE (b.hoverText.isEmpty());
+}
+
+//==============================================================================
+namespace
+{
+/** A browser with an index of the bank as it is now. */
+struct SearchFixture : BrowserFixture
+{
+    /** Types the query (the box reports edits asynchronously, so the search is run here). */
+    VNBankBrowser& search (const juce::String& query)
+    {
+        browser->searchBox.setText (query, false);
+        browser->runSearch();
+        return *browser;
+    }
+};
+} // namespace
+
+TEST (BrowserSearch, WordsMatchNamesFoldersDescriptionsAndTagsOnlyWithHash)
+{
+    SearchFixture f;
+    writePreset ("Warm Pad");
+    writePreset (juce::CharPointer_UTF8 ("Caf\xc3\xa9 Keys"));
+    writePreset ("Plain", "a warm description");
+    writePreset ("Tagged", {}, { "warmth" });
+    writePreset ("Drums/Kick");
+    auto& b = f.open();
+    f.waitForScan();
+
+    struct Case
+    {
+        const char* query;
+        const char* expected;
+    };
+    const Case cases[] = {
+        { "pad warm", "Warm Pad" },
+        { "pad pad", "Warm Pad" },
+        { "PAD", "Warm Pad" },
+        { "cafe", juce::CharPointer_UTF8 ("Caf\xc3\xa9 Keys") },
+        { "drums", "Kick" },
+        { "warm", "Plain, Tagged, Warm Pad" },
+        { "#warm", "Tagged" },
+        { "#", "Tagged" },
+        { "nothing-here", "" },
+    };
+    for (const auto& c : cases)
+    {
+        f.search (juce::CharPointer_UTF8 (c.query));
+        EXPECT_EQ (b.viewMode, VNBankBrowser::ViewMode::Search) << c.query;
+        EXPECT_EQ (namesOf (b.rowPaths).joinIntoString (", "), juce::String (juce::CharPointer_UTF8 (c.expected))) << c.query;
+        EXPECT_EQ (b.counterLabel.getText(), juce::String (b.rowPaths.size()) + " / " + juce::String (b.matchCount));
+    }
+
+    f.search (" \t\n");
+    EXPECT_EQ (b.viewMode, VNBankBrowser::ViewMode::Folder);
+    EXPECT_TRUE (b.counterLabel.getText().isEmpty());
+}
+
+TEST (BrowserSearch, FiveHundredRowsAreListedAndEveryMatchCounted)
+{
+    SearchFixture f;
+    for (int i = 0; i < 812; ++i)
+        writePreset ("Many/Tone " + juce::String (i));
+    auto& b = f.open();
+    f.waitForScan();
+
+    f.search ("tone");
+    EXPECT_EQ (b.rowPaths.size(), 500);
+    EXPECT_EQ (b.matchCount, 812);
+    EXPECT_EQ (b.counterLabel.getText(), "500 / 812");
+    EXPECT_EQ (b.defaultInfoText(), "showing the first 500 of 812 matches - type another word.");
+}
+
+TEST (BrowserSearch, TheStarRestrictsToFavouritesAndReRunsAtOnce)
+{
+    SearchFixture f;
+    const auto starred = writePreset ("Lead One");
+    writePreset ("Lead Two");
+    auto& b = f.open();
+    f.waitForScan();
+    juce::String error;
+    toggleFavourite (starred, error);
+    b.reloadFavourites();
+
+    f.search ("lead");
+    EXPECT_EQ (b.rowPaths.size(), 2);
+    b.starButton.triggerClick();
+    dispatchFor (20);
+    EXPECT_TRUE (b.favouritesOnly);
+    EXPECT_EQ (namesOf (b.rowPaths).joinIntoString (", "), "Lead One");
+    EXPECT_EQ (b.defaultInfoText(), "1 match for \"lead\" - the folder each one lives in is on the right.");
+
+    f.search ("two");
+    EXPECT_EQ (b.defaultInfoText(), "nothing matches \"two\". Descriptions and tags are searched too; type #tag to search "
+                                     "tags only. The star is lit, so only favorites were considered.");
+}
+
+TEST (BrowserSearch, WhatTheBrowserMovedOrDeletedStaysOutUntilANewerScan)
+{
+    SearchFixture f;
+    const auto single = writePreset ("Gone One");
+    writePreset ("Folder/Gone Two");
+    writePreset ("Folder 2/Gone Three");
+    auto& b = f.open();
+    f.waitForScan();
+
+    b.goneSet.insert (single.getFullPathName());
+    ++b.generation;
+    b.markFolderGone (presetBankRoot().getChildFile ("Folder"));
+    f.search ("gone");
+    EXPECT_EQ (namesOf (b.rowPaths).joinIntoString (", "), "Gone Three") << "a sibling named like the folder stays";
+
+    // A scan started before the last change keeps the records; one started after it clears them.
+    b.applyNewIndex (b.bankIndex->fingerprint, std::make_shared<BankIndex> (*b.bankIndex), b.generation - 1);
+    EXPECT_FALSE (b.goneSet.empty());
+    f.waitForScan();
+    EXPECT_TRUE (b.goneSet.empty());
+    EXPECT_TRUE (b.goneFolders.empty());
+}
+
+TEST (BrowserSearch, BeforeTheFirstScanNothingIsFound)
+{
+    SearchFixture f;
+    writePreset ("Early");
+    auto& b = f.open();
+    f.search ("early");
+    EXPECT_TRUE (b.rowPaths.isEmpty());
+    EXPECT_EQ (b.counterLabel.getText(), "0 / 0");
+    EXPECT_EQ (b.defaultInfoText(), "still reading the bank - \"early\" will be answered as soon as the first pass finishes.");
+}
+
+TEST (BrowserSearch, HidingLeavesTheSearchAndComesBackInTheFolder)
+{
+    SearchFixture f;
+    writePreset ("Sub/Inside");
+    auto& b = f.open();
+    f.waitForScan();
+    b.showFolder (b.findFolderIndex (presetBankRoot().getChildFile ("Sub")));
+    b.setBrowserVisible (true);
+
+    f.search ("inside");
+    b.setBrowserVisible (false);
+    EXPECT_EQ (b.viewMode, VNBankBrowser::ViewMode::Folder);
+    EXPECT_TRUE (b.searchBox.getText().isEmpty());
+    EXPECT_EQ (b.folderPaths[b.currentFolder], presetBankRoot().getChildFile ("Sub").getFullPathName());
+}

@@ -1,0 +1,488 @@
+// The browser's frame: construction, showing and hiding, layout, painting, the status line, the
+// 250 ms tick and the outside-click catcher.
+#include "ui/browser/VNBankBrowser.h"
+
+#include "presets/Favourites.h"
+#include "ui/widgets/InlineMenu.h"
+#include "ui/widgets/Palette.h"
+
+namespace
+{
+/** Millisecond-counter times compared so that the counter may wrap. */
+bool isAtOrBefore (juce::uint32 now, juce::uint32 deadline) noexcept
+{
+    return static_cast<juce::int32> (now - deadline) <= 0;
+}
+} // namespace
+
+VNBankBrowser::VNBankBrowser (PluginProcessor& processorToUse)
+    : processor (processorToUse)
+{
+    const auto& palette = Palette::get();
+
+    const std::pair<int, juce::Colour> lookColours[] = {
+        { juce::TextButton::buttonColourId, palette.buttonFace },
+        { juce::TextButton::buttonOnColourId, palette.buttonFaceOn },
+        { juce::TextButton::textColourOffId, palette.buttonText },
+        { juce::TextButton::textColourOnId, palette.buttonText },
+        { juce::ComboBox::outlineColourId, palette.outline },
+        { juce::ToggleButton::textColourId, palette.text },
+        { juce::ToggleButton::tickColourId, palette.accentBright },
+        { juce::ToggleButton::tickDisabledColourId, palette.outline },
+        { juce::TextEditor::backgroundColourId, palette.field },
+        { juce::TextEditor::textColourId, palette.text },
+        { juce::TextEditor::outlineColourId, palette.outline },
+        { juce::TextEditor::focusedOutlineColourId, palette.accent },
+        { juce::TextEditor::highlightColourId, palette.accent.withAlpha (0.4f) },
+        { juce::TextEditor::highlightedTextColourId, palette.text },
+        { juce::CaretComponent::caretColourId, palette.accentBright },
+        { juce::ScrollBar::thumbColourId, palette.outline.brighter (0.15f) },
+        { juce::ScrollBar::trackColourId, palette.field.darker (0.25f) },
+        { juce::ListBox::backgroundColourId, palette.field },
+        { juce::ListBox::outlineColourId, palette.outline },
+    };
+    for (const auto& [id, colour] : lookColours)
+        browserLook.setColour (id, colour);
+
+    setLookAndFeel (&browserLook);
+    folderList.setModel (&catModel);
+    presetList.setModel (this);
+    // A row is chosen when the button comes up: a drag or a hold that starts on a row loads nothing.
+    presetList.setRowSelectedOnMouseDown (false);
+
+    presetHold.onHold = [this] (const juce::MouseEvent& e)
+    {
+        const auto local = e.getEventRelativeTo (&presetList);
+        const auto row = presetList.getRowContainingPosition (local.x, local.y);
+        if (row >= 0 && row < getNumRows())
+            listBoxItemClicked (row, local);
+    };
+    presetList.addMouseListener (&presetHold, true);
+    folderHold.onHold = [this] (const juce::MouseEvent& e)
+    {
+        const auto local = e.getEventRelativeTo (&folderList);
+        const auto row = folderList.getRowContainingPosition (local.x, local.y);
+        if (row >= 0 && row < catModel.getNumRows())
+            catModel.listBoxItemClicked (row, local);
+    };
+    folderList.addMouseListener (&folderHold, true);
+
+    folderList.onDragHoverRow = [this] (int row)
+    {
+        if (row != dropHighlightRow)
+        {
+            dropHighlightRow = row;
+            folderList.repaint();
+        }
+    };
+
+    searchBox.setColour (juce::TextEditor::backgroundColourId, palette.field);
+    searchBox.setColour (juce::TextEditor::textColourId, palette.text);
+    searchBox.setColour (juce::TextEditor::highlightedTextColourId, palette.text);
+    searchBox.setColour (juce::TextEditor::highlightColourId, palette.selection);
+    searchBox.setColour (juce::TextEditor::outlineColourId, palette.outline);
+    searchBox.setColour (juce::TextEditor::focusedOutlineColourId, palette.accent);
+    searchBox.setColour (juce::CaretComponent::caretColourId, palette.accentBright);
+
+    folderList.onSelectionMoved = [this] (int row) { folderSelectionMoved (row); };
+    // Arrowing through the presets loads each one reached, and keeps the browser open.
+    presetList.onSelectionMoved = [this] (int row)
+    {
+        updateInfoStrip (row);
+        loadPresetRow (row, false);
+    };
+
+    setWantsKeyboardFocus (true);
+    setMouseClickGrabsKeyboardFocus (false);
+
+    for (auto* list : { static_cast<juce::ListBox*> (&folderList), static_cast<juce::ListBox*> (&presetList) })
+    {
+        list->setColour (juce::ListBox::backgroundColourId, palette.field);
+        list->setColour (juce::ListBox::outlineColourId, palette.outline);
+        list->setOutlineThickness (1);
+        addAndMakeVisible (list);
+    }
+
+    for (auto* button : actionButtons())
+    {
+        button->setColour (juce::TextButton::buttonColourId, palette.button);
+        button->setColour (juce::TextButton::textColourOffId, palette.text);
+        addAndMakeVisible (button);
+    }
+    // Saving and organising the bank are not part of the browser yet; their buttons wait, greyed.
+    for (auto* button : { &newFolderButton, &saveButton, &saveAsButton, &renameButton, &deleteButton, &tagsButton })
+        button->setEnabled (false);
+    closeButton.onClick = [this] { setBrowserVisible (false); };
+
+    addAndMakeVisible (searchBox);
+    searchBox.setTextToShowWhenEmpty ("search names, folders, descriptions and #tags", palette.textPlaceholder);
+    searchBox.onTextChange = [this] { runSearch(); };
+
+    for (auto* button : { &tagsButton, &starButton })
+    {
+        button->setColour (juce::TextButton::buttonColourId, palette.button);
+        button->setColour (juce::TextButton::textColourOffId, palette.text);
+        button->setColour (juce::TextButton::textColourOnId, palette.accent);
+        addAndMakeVisible (button);
+    }
+    starButton.setLookAndFeel (&starLook);
+    starButton.setClickingTogglesState (true);
+    starButton.onClick = [this]
+    {
+        favouritesOnly = starButton.getToggleState();
+        if (viewMode == ViewMode::Search)
+        {
+            runSearch();
+            presetList.updateContent();
+        }
+        repaint();
+    };
+
+    counterLabel.setJustificationType (juce::Justification::centredRight);
+    counterLabel.setFont (juce::Font (10.0f));
+    counterLabel.setColour (juce::Label::textColourId, palette.textMuted);
+    counterLabel.setInterceptsMouseClicks (false, false);
+    addAndMakeVisible (counterLabel);
+
+    outsideCatcher.setInterceptsMouseClicks (true, false);
+    outsideCatcher.setWantsKeyboardFocus (false);
+    outsideCatcher.setMouseClickGrabsKeyboardFocus (false);
+
+    rebuildView();
+}
+
+VNBankBrowser::~VNBankBrowser()
+{
+    fingerprintThread.stopScan();
+    folderList.setModel (nullptr);
+    presetList.setModel (nullptr);
+    presetList.removeMouseListener (&presetHold);
+    folderList.removeMouseListener (&folderHold);
+    starButton.setLookAndFeel (nullptr);
+    setLookAndFeel (nullptr);
+}
+
+//==============================================================================
+void VNBankBrowser::visibilityChanged() { placeOutsideCatcher(); }
+void VNBankBrowser::parentHierarchyChanged() { placeOutsideCatcher(); }
+void VNBankBrowser::parentSizeChanged() { placeOutsideCatcher(); }
+
+std::array<juce::TextButton*, 6> VNBankBrowser::actionButtons()
+{
+    return { &newFolderButton, &saveButton, &saveAsButton, &renameButton, &deleteButton, &closeButton };
+}
+
+void VNBankBrowser::setBrowserVisible (bool show)
+{
+    setVisible (show);
+
+    if (show)
+    {
+        shownAt = clock();
+        rebuildView();
+        toFront (true);
+        selectLoadedPreset();
+        presetList.grabKeyboardFocus();
+        folderClickedLast = false;
+        updateInfoStrip (presetList.getSelectedRow());
+        startTimer (tickIntervalMs);
+        startScan();
+        return;
+    }
+
+    stopTimer();
+    leaveSearch();
+    closeSavePanel();
+    giveAwayKeyboardFocus();
+}
+
+bool VNBankBrowser::isPanelOpen() const
+{
+    return isSavePanelVisible();
+}
+
+void VNBankBrowser::closeSavePanel()
+{
+    metadataMode = false;
+    newFolderMode = false;
+}
+
+void VNBankBrowser::refresh()
+{
+    rebuildView();
+}
+
+//==============================================================================
+// Layout and painting. Lengths are design units of a browser 720 wide.
+
+namespace
+{
+struct Scaler
+{
+    float s;
+    int operator() (float designLength) const { return juce::roundToInt (designLength * s); }
+};
+
+/** The info strip, as the layout leaves it between the lists and the action row. */
+juce::Rectangle<int> stripIn (juce::Rectangle<int> bounds, Scaler d)
+{
+    auto r = bounds.reduced (d (10));
+    r.removeFromBottom (d (24));
+    r.removeFromBottom (d (6));
+    return r.removeFromBottom (d (38));
+}
+} // namespace
+
+juce::Rectangle<int> VNBankBrowser::infoStripArea() const
+{
+    return stripIn (getLocalBounds(), { (float) getWidth() / designWidth });
+}
+
+juce::Rectangle<int> VNBankBrowser::infoTextArea() const
+{
+    const Scaler d { (float) getWidth() / designWidth };
+    return infoStripArea().reduced (d (10), d (4));
+}
+
+void VNBankBrowser::resized()
+{
+    const auto s = (float) getWidth() / designWidth;
+    const Scaler d { s };
+
+    auto r = getLocalBounds().reduced (d (10));
+    auto top = r.removeFromTop (d (22));
+    r.removeFromTop (d (6));
+    counterLabel.setBounds (top.removeFromRight (d (90)));
+    top.removeFromRight (d (8));
+    starButton.setBounds (top.removeFromRight (top.getHeight()));
+    top.removeFromRight (d (8));
+    tagsButton.setBounds (top.removeFromRight (d (90)));
+    top.removeFromRight (d (8));
+    searchBox.setBounds (top);
+    searchBox.setFont (juce::Font (15.0f * s));
+    counterLabel.setFont (juce::Font (10.0f * s));
+
+    auto actionRow = r.removeFromBottom (d (24));
+    r.removeFromBottom (d (6));
+    r.removeFromBottom (d (38));
+    r.removeFromBottom (d (6));
+
+    folderList.setBounds (r.removeFromLeft (d (190)));
+    r.removeFromLeft (d (8));
+    presetList.setBounds (r);
+    folderList.setRowHeight (d (24));
+    presetList.setRowHeight (d (24));
+
+    // Equal widths from the left; what the division leaves over stays empty at the right end.
+    const auto gap = d (6);
+    const auto buttonWidth = (actionRow.getWidth() - 5 * gap) / 6;
+    for (auto* button : actionButtons())
+    {
+        button->setBounds (actionRow.removeFromLeft (std::min (buttonWidth, actionRow.getWidth())));
+        actionRow.removeFromLeft (std::min (gap, actionRow.getWidth()));
+    }
+}
+
+void VNBankBrowser::paint (juce::Graphics& g)
+{
+    const auto& palette = Palette::get();
+    const auto s = (float) getWidth() / designWidth;
+    const auto b = getLocalBounds().toFloat();
+
+    g.setColour (palette.surfaceDark);
+    g.fillRoundedRectangle (b, 8.0f * s);
+    g.setColour (palette.outline);
+    g.drawRoundedRectangle (b, 8.0f * s, 1.4f * s);
+
+    g.setColour (palette.inset);
+    g.fillRoundedRectangle (infoStripArea().toFloat(), 4.0f * s);
+
+    juce::String text;
+    if (statusExpiry != 0 && statusText.isNotEmpty())
+        text = statusText;
+    else if (hoverText.isNotEmpty())
+        text = hoverText;
+    else if (infoText.isNotEmpty())
+        text = infoText;
+    else
+        text = defaultInfoText();
+
+    g.setColour (palette.gold);
+    g.setFont (juce::Font (15.0f * s));
+    g.drawFittedText (text, infoTextArea(), juce::Justification::centredLeft, 2);
+}
+
+//==============================================================================
+void VNBankBrowser::setStatus (const juce::String& text)
+{
+    if (! isVisible())
+    {
+        if (onMessage)
+            onMessage (text);
+        return;
+    }
+
+    statusText = text;
+    statusExpiry = clock() + statusHoldMs;
+    repaint();
+}
+
+bool VNBankBrowser::selectRowByPath (const juce::String& path)
+{
+    const auto row = rowPaths.indexOf (path);
+    if (row < 0)
+        return false;
+    presetList.selectRow (row);
+    folderClickedLast = false;
+    return true;
+}
+
+int VNBankBrowser::folderRowForView() const
+{
+    switch (viewMode)
+    {
+        case ViewMode::Favorites: return 0;
+        case ViewMode::Search: return 1;
+        case ViewMode::Folder: break;
+    }
+    return currentFolder + 2;
+}
+
+void VNBankBrowser::focusFolderColumn()
+{
+    if (folderList.getSelectedRow() < 0)
+        folderList.selectRow (folderRowForView());
+    folderList.grabKeyboardFocus();
+    folderClickedLast = true;
+}
+
+bool VNBankBrowser::isRowFavourite (int row) const
+{
+    if (! juce::isPositiveAndBelow (row, rowPaths.size()))
+        return false;
+    const auto key = bankKeyForFile (juce::File (rowPaths[row]));
+    return key.isNotEmpty() && favourites.contains (key, true);
+}
+
+void VNBankBrowser::reloadFavourites()
+{
+    favourites = loadFavourites();
+}
+
+//==============================================================================
+void VNBankBrowser::timerCallback()
+{
+    if (! isSavePanelVisible())
+        updateHoverHelp();
+
+    if (statusExpiry != 0 && ! isAtOrBefore (clock(), statusExpiry))
+    {
+        statusExpiry = 0;
+        statusText.clear();
+        repaint();
+    }
+
+    // The rest runs on every sixth tick, about every 1.5 s.
+    if (++tickCount % 6 != 0)
+        return;
+
+    if (viewMode == ViewMode::Favorites)
+    {
+        if (isSavePanelVisible())
+            return;
+        const auto before = favourites;
+        reloadFavourites();
+        if (favourites != before)
+        {
+            const auto selected = rowPaths[presetList.getSelectedRow()];
+            showFavourites();
+            presetList.updateContent();
+            if (selected.isNotEmpty())
+                selectRowByPath (selected);
+            folderList.repaint();
+        }
+    }
+
+    if (! isSavePanelVisible())
+        startScan();
+}
+
+//==============================================================================
+// The outside-click catcher.
+
+void VNBankBrowser::placeOutsideCatcher()
+{
+    auto* parent = getParentComponent();
+    const auto now = clock();
+
+    if (parent != nullptr && isVisible())
+    {
+        outsideCatcher.stopTimer();
+        outsideCatcher.swallowUntil = 0;
+        if (outsideCatcher.getParentComponent() != parent)
+            parent->addChildComponent (outsideCatcher);
+        outsideCatcher.setBounds (parent->getLocalBounds());
+        outsideCatcher.setVisible (true);
+        outsideCatcher.toFront (false);
+        return;
+    }
+
+    if (parent != nullptr && outsideCatcher.swallowUntil != 0 && isAtOrBefore (now, outsideCatcher.swallowUntil))
+    {
+        outsideCatcher.startTimer (static_cast<int> (outsideCatcher.swallowUntil - now) + 1);
+        return;
+    }
+
+    outsideCatcher.stopTimer();
+    outsideCatcher.swallowUntil = 0;
+    outsideCatcher.setVisible (false);
+}
+
+VNBankBrowser::OutsideCatcher::OutsideCatcher (VNBankBrowser& ownerToUse) : owner (ownerToUse) {}
+
+bool VNBankBrowser::OutsideCatcher::hitTest (int x, int y)
+{
+    // An open in-window menu gets every click.
+    if (auto* parent = getParentComponent())
+        for (auto* child : parent->getChildren())
+            if (dynamic_cast<InlineMenu*> (child) != nullptr && child->isVisible())
+                return false;
+
+    if (owner.isVisible())
+        return ! owner.getBounds().contains (x, y);
+
+    return swallowUntil != 0 && isAtOrBefore (owner.clock(), swallowUntil);
+}
+
+void VNBankBrowser::OutsideCatcher::mouseDown (const juce::MouseEvent& e)
+{
+    if (! owner.isVisible() || owner.isPanelOpen())
+        return;
+
+    const auto now = owner.clock();
+    const auto doubleClickMs = static_cast<juce::uint32> (juce::MouseEvent::getDoubleClickTimeout());
+
+    // The second press of the double-click that opened the browser (on the preset bar's name) must
+    // not close it again.
+    if (e.getNumberOfClicks() > 1 && now - owner.shownAt <= doubleClickMs)
+        return;
+
+    swallowUntil = now + doubleClickMs;
+    if (swallowUntil == 0)
+        swallowUntil = 1;
+    owner.setBrowserVisible (false);
+}
+
+void VNBankBrowser::OutsideCatcher::visibilityChanged()
+{
+    if (isVisible() && ! owner.isVisible()
+        && (swallowUntil == 0 || ! isAtOrBefore (owner.clock(), swallowUntil)))
+        owner.placeOutsideCatcher();
+}
+
+void VNBankBrowser::OutsideCatcher::timerCallback()
+{
+    stopTimer();
+    swallowUntil = 0;
+    owner.placeOutsideCatcher();
+}

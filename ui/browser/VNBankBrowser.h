@@ -1,0 +1,266 @@
+// The preset browser: an overlay over the editor with a search row, the folder column, the preset
+// column, an info strip and an action row. It lists folders and presets straight from the disk and
+// searches a background-scanned index of the whole bank.
+#pragma once
+
+#include "presets/BankIndex.h"
+#include "presets/BankScanThread.h"
+#include "processor/PluginProcessor.h"
+#include "ui/browser/BrowserWidgets.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <array>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <unordered_set>
+#include <vector>
+
+/** Everything runs on the message thread except the bank scan, which reads nothing of the browser
+    but the index and generation handed to it before it starts. Members are public for the tests,
+    like the widgets' own. */
+class VNBankBrowser : public juce::Component,
+                      public juce::DragAndDropContainer,
+                      public juce::Timer,
+                      public juce::ListBoxModel,
+                      public BankIndexReceiver
+{
+public:
+    using BrowserLAF = ::BrowserLAF;
+    using EdgeButtonLAF = ::EdgeButtonLAF;
+    using GlyphFitLAF = ::GlyphFitLAF;
+    using FingerprintThread = BankFingerprintThread;
+
+    /** What the preset column lists. */
+    enum class ViewMode
+    {
+        Folder = 0,
+        Favorites = 1,
+        Search = 2
+    };
+
+    /** The folder column's model: Favorites, Search, then the bank root and its folders. */
+    class CatModel : public juce::ListBoxModel
+    {
+    public:
+        explicit CatModel (VNBankBrowser* ownerToUse) : owner (ownerToUse) {}
+        ~CatModel() override = default;
+
+        int getNumRows() override;
+        void paintListBoxItem (int row, juce::Graphics&, int width, int height, bool rowIsSelected) override;
+        void listBoxItemClicked (int row, const juce::MouseEvent&) override;
+        juce::var getDragSourceDescription (const juce::SparseSet<int>& rows) override;
+
+        VNBankBrowser* owner = nullptr;
+
+    private:
+        JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CatModel)
+    };
+
+    /** Covers the editor while the browser is open: a click outside the browser closes it and does
+        not reach the control under it; the second click of a double-click is swallowed too. */
+    class OutsideCatcher : public juce::Component, public juce::Timer
+    {
+    public:
+        explicit OutsideCatcher (VNBankBrowser& ownerToUse);
+        ~OutsideCatcher() override = default;
+
+        void mouseDown (const juce::MouseEvent&) override;
+        void visibilityChanged() override;
+        bool hitTest (int x, int y) override;
+        void timerCallback() override;
+
+        VNBankBrowser& owner;
+        /** Millisecond-counter time until which clicks are still taken after a close; 0 = none. */
+        juce::uint32 swallowUntil = 0;
+
+    private:
+        JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OutsideCatcher)
+    };
+
+    /** A description line read from a file the index does not cover at its current time. */
+    struct HoverCacheEntry
+    {
+        juce::int64 modificationTime = 0;
+        juce::String text;
+    };
+
+    static constexpr int maxSearchRows = 500;
+    static constexpr int tickIntervalMs = 250;
+    static constexpr juce::uint32 statusHoldMs = 4000;
+    static constexpr float designWidth = 720.0f;
+
+    explicit VNBankBrowser (PluginProcessor&);
+    ~VNBankBrowser() override;
+
+    //==============================================================================
+    void visibilityChanged() override;
+    void parentHierarchyChanged() override;
+    void paint (juce::Graphics&) override;
+    void resized() override;
+    void parentSizeChanged() override;
+
+    // The preset column's model.
+    int getNumRows() override;
+    void paintListBoxItem (int row, juce::Graphics&, int width, int height, bool rowIsSelected) override;
+    void listBoxItemClicked (int row, const juce::MouseEvent&) override;
+    void listBoxItemDoubleClicked (int row, const juce::MouseEvent&) override;
+    juce::var getDragSourceDescription (const juce::SparseSet<int>& rows) override;
+
+    void timerCallback() override;
+
+    //==============================================================================
+    // What the editor calls.
+
+    /** The only way the browser is shown or hidden. */
+    void setBrowserVisible (bool show);
+    /** One of the inline panels (saving, confirming) is open. */
+    bool isPanelOpen() const;
+    /** Abandons an unfinished save or edit (another preset was loaded). */
+    void closeSavePanel();
+    /** Re-reads the folders and the current view from the disk. */
+    void refresh();
+    /** Loads the preset before (direction <= 0) or after the loaded one in the current view. */
+    void stepPreset (int direction);
+
+    //==============================================================================
+    // Overlay frame.
+
+    /** Shown in the info strip for 4 s while visible; handed to onMessage while hidden. */
+    void setStatus (const juce::String& text);
+    bool selectRowByPath (const juce::String& path);
+    int folderRowForView() const;
+    void focusFolderColumn();
+    bool isRowFavourite (int row) const;
+    void reloadFavourites();
+    /** The six buttons of the action row, from the left. */
+    std::array<juce::TextButton*, 6> actionButtons();
+    /** The info strip and the area its text is fitted into, for the current bounds. */
+    juce::Rectangle<int> infoStripArea() const;
+    juce::Rectangle<int> infoTextArea() const;
+    void placeOutsideCatcher();
+
+    //==============================================================================
+    // Folder column.
+
+    juce::String folderDisplayPath (int folderIndex) const;
+    int folderDepth (int folderIndex) const;
+    int findFolderIndex (const juce::File& folder) const;
+    /** The folder column's keyboard selection moved to row. */
+    void folderSelectionMoved (int row);
+
+    //==============================================================================
+    // Preset column and views.
+
+    void rebuildView();
+    /** rebuildView without the fingerprint of the tree, which only a visible browser compares. */
+    void rebuildListing();
+    void rebuildViewLater();
+    void showFolder (int folderIndex);
+    void showFavourites();
+    void toggleFavourite (int row);
+    void updateInfoStrip (int row);
+    void focusPresetList (bool selectFirst);
+    void selectLoadedPreset();
+    juce::String viewKey() const;
+    void rememberStepNeighbours (int row);
+    static juce::String hoverDetailText (const juce::StringArray& tags, const juce::String& description);
+    /** The square of a row where the star is drawn and clicked. */
+    static juce::Rectangle<int> starSquare (int rowHeight);
+
+    //==============================================================================
+    // Search.
+
+    void runSearch();
+    void leaveSearch();
+    bool isGone (const juce::File& file) const;
+    void markFolderGone (const juce::File& folder);
+
+    //==============================================================================
+    // Loading and stepping.
+
+    /** Loads the row's preset; false (with a status) when its file could not be read. */
+    bool loadPresetRow (int row, bool closeAfter);
+
+    //==============================================================================
+    // Rescans.
+
+    /** Starts a scan unless one is running. */
+    void startScan();
+    void applyNewIndex (juce::int64 fingerprint, std::shared_ptr<BankIndex> index, int generation) override;
+
+    //==============================================================================
+    // Info strip.
+
+    void updateHoverHelp();
+    juce::String defaultInfoText() const;
+
+    //==============================================================================
+    /** What the browser asks of the outside world; tests replace them. */
+    std::function<juce::uint32()> clock = [] { return juce::Time::getMillisecondCounter(); };
+    std::function<juce::Point<int>()> mousePosition = [this] { return getMouseXYRelative(); };
+
+    //==============================================================================
+    std::function<void (const juce::String&)> onPresetLoaded;
+    std::function<void (const juce::String&)> onPresetNameChanged;
+    std::function<void (const juce::String&)> onMessage;
+    BrowserLAF browserLook;
+    PluginProcessor& processor;
+    CatListBox folderList { "cats" };
+    BrowserListBox presetList { "files" };
+    CatModel catModel { this };
+    HoldToMenu presetHold;
+    HoldToMenu folderHold;
+    juce::TextButton newFolderButton { "NEW FOLDER" }, saveButton { "SAVE" }, saveAsButton { "SAVE AS" },
+        renameButton { "RENAME" }, deleteButton { "DELETE" }, closeButton { "CLOSE" };
+    juce::StringArray folderPaths;
+    juce::StringArray rowPaths;
+    int currentFolder = 0;
+    ViewMode viewMode = ViewMode::Folder;
+    juce::StringArray favourites;
+    bool bankHasEntries = false;
+    juce::String stepPrevious, stepNext, stepViewKey;
+    juce::String loadedName { "INIT" };
+    juce::String infoText;
+    juce::String statusText;
+    juce::uint32 statusExpiry = 0;
+    juce::String hoverText;
+    std::map<juce::String, HoverCacheEntry> hoverCache;
+    int tickCount = 0;
+    std::shared_ptr<const BankIndex> bankIndex;
+    std::unordered_set<juce::String> goneSet;
+    std::vector<juce::String> goneFolders;
+    int generation = 0;
+    SearchEditor searchBox;
+    juce::TextButton tagsButton { "TAGS" };
+    GlyphFitLAF starLook;
+    juce::TextButton starButton { juce::String (juce::CharPointer_UTF8 ("\xe2\x98\x85")) };
+    juce::Label counterLabel;
+    bool favouritesOnly = false;
+    int matchCount = 0;
+    OutsideCatcher outsideCatcher { *this };
+    bool metadataMode = false, newFolderMode = false;
+    juce::String editFolderPath, newFolderParent;
+    bool folderClickedLast = false;
+    int dropHighlightRow = -1;
+    juce::int64 lastFingerprint = 0;
+    /** When the browser was last shown: a double-click on the bar's name must not close it again. */
+    juce::uint32 shownAt = 0;
+    FingerprintThread fingerprintThread { this };
+
+private:
+    /** The inline panels for saving and confirming are not part of the browser yet. */
+    bool isSavePanelVisible() const { return false; }
+    /** The row's preset load, with its failure message returned instead of shown. */
+    bool loadPresetRow (int row, bool closeAfter, juce::String& failure);
+    void updateListsAfterViewChange();
+    void applyLayout();
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VNBankBrowser)
+};
+
+/** Appends every folder below folder, at any depth, each before its own sub-folders. Hidden folders
+    and links are left out, so the walk cannot loop. */
+void collectFolders (const juce::File& folder, juce::StringArray& out);
