@@ -73,7 +73,10 @@ bool readPresetFile (const juce::File& file, PresetData& out)
     return root != nullptr && presetFromXml (*root, file.getFileNameWithoutExtension(), out);
 }
 
-bool writePresetFile (const juce::File& file, const PresetData& record)
+namespace
+{
+/** The document of a preset file for the record (the Default keeps its stored window width). */
+juce::XmlElement presetDocument (const juce::File& file, const PresetData& record)
 {
     juce::XmlElement root (ProductNames::modelName);
     root.setAttribute ("fmt", 1);
@@ -91,28 +94,18 @@ bool writePresetFile (const juce::File& file, const PresetData& record)
     if (file == defaultPresetFile())
         if (const auto width = readDefaultWindowWidth(); width != 0)
             addExtra (root, StateKeys::widthKey, juce::String (width));
-
-    if (! ensureParentFolder (file))
-        return false;
-
-    return writeXmlSafely (file, root);
+    return root;
 }
 
-bool writeXmlSafely (const juce::File& target, const juce::XmlElement& root)
+/** Writes the wrapped XML into file (which should not exist yet); false on any failure. */
+bool writeWrappedXml (const juce::File& file, const juce::XmlElement& root)
 {
-    if (checkSaveTarget (target).isNotEmpty())
-        return false;
-
     juce::MemoryBlock block;
     juce::AudioProcessor::copyXmlToBinary (root, block);
 
-    // A hidden sibling: it can never carry a name the user saved, and no listing shows it.
-    juce::TemporaryFile temporary (target, temporarySiblingOf (target));
-    const auto& tempFile = temporary.getFile();
-
     bool ok = false;
     {
-        juce::FileOutputStream out (tempFile, streamBufferBytes);
+        juce::FileOutputStream out (file, streamBufferBytes);
         if (out.openedOk())
         {
             out.write (block.getData(), block.getSize());
@@ -120,9 +113,53 @@ bool writeXmlSafely (const juce::File& target, const juce::XmlElement& root)
             ok = out.getStatus().wasOk();
         }
     }
+    return ok && file.getSize() == (juce::int64) block.getSize();
+}
+} // namespace
 
-    ok = ok && tempFile.getSize() == (juce::int64) block.getSize()
-         && temporary.overwriteTargetFileWithTemporary();
+bool writePresetFile (const juce::File& file, const PresetData& record)
+{
+    const auto root = presetDocument (file, record);
+    if (! ensureParentFolder (file))
+        return false;
+
+    return writeXmlSafely (file, root);
+}
+
+NewPresetWrite writeNewPresetFile (const juce::File& file, const PresetData& record)
+{
+    if (j294::somethingAt (file))
+        return NewPresetWrite::taken;
+    const auto root = presetDocument (file, record);
+    if (! ensureParentFolder (file))
+        return NewPresetWrite::failed;
+
+    // A hidden sibling: it can never carry a name the user saved, and no listing shows it.
+    const auto temporary = temporarySiblingOf (file);
+    auto result = NewPresetWrite::failed;
+    if (writeWrappedXml (temporary, root))
+    {
+        if (moveWithoutReplace (temporary, file))
+            result = NewPresetWrite::written;
+        else if (j294::somethingAt (file))
+            result = NewPresetWrite::taken;
+    }
+
+    if (temporary.exists())
+        temporary.deleteFile();
+    return result;
+}
+
+bool writeXmlSafely (const juce::File& target, const juce::XmlElement& root)
+{
+    if (checkSaveTarget (target).isNotEmpty())
+        return false;
+
+    // A hidden sibling: it can never carry a name the user saved, and no listing shows it.
+    juce::TemporaryFile temporary (target, temporarySiblingOf (target));
+    const auto& tempFile = temporary.getFile();
+
+    const auto ok = writeWrappedXml (tempFile, root) && temporary.overwriteTargetFileWithTemporary();
 
     if (tempFile.exists())
         tempFile.deleteFile();

@@ -54,6 +54,19 @@ bool readPresetFile (const juce::File& file, PresetData& out);
 /** Writes the record as a preset file, replacing the file whole (the Default keeps its width). */
 bool writePresetFile (const juce::File& file, const PresetData& record);
 
+/** How writing a new preset ended. */
+enum class NewPresetWrite
+{
+    written,
+    /** Something stands at the target (perhaps made after the caller checked): nothing changed. */
+    taken,
+    failed
+};
+
+/** Writes the record as a new preset file that never replaces anything: the file is completed
+    under a hidden temporary name and only then given its name, unless that name is taken. */
+NewPresetWrite writeNewPresetFile (const juce::File& file, const PresetData& record);
+
 /** Writes the wrapped XML to a hidden temporary sibling and renames it over the target. */
 bool writeXmlSafely (const juce::File& target, const juce::XmlElement& root);
 

@@ -1,6 +1,6 @@
 // Renders the editor window into PNG files: both looks at 910 x 505 and 1820 x 1010, at rest and
 // after three seconds of a busy programme through the real processor; then the preset browser open
-// over it (a folder, the favourites, search results) and the preset bar with its marks.
+// over it (a folder, the favourites, search results, the save panel) and the preset bar with its marks.
 //
 //   editorshots [output folder]     (default: ./editorshots)
 //
@@ -185,6 +185,23 @@ int renderBrowser (PluginProcessor& processor, bool skinned, int width, const ju
     browser.mousePosition = [row] { return row.getCentre(); };
     browser.updateHoverHelp();
     snapshot ("browser_hover");
+
+    // The save panel: SAVE with its fixed name and a hint, then SAVE AS refused for a taken name.
+    browser.leaveSearch();
+    browser.doSave (false);
+    const auto descriptionField = browser.savePanel.getPosition() + browser.savePanel.descriptionEditor.getBounds().getCentre();
+    browser.mousePosition = [descriptionField] { return descriptionField; };
+    browser.updateSavePanelHint();
+    snapshot ("savepanel_save");
+
+    browser.showFolder (0);
+    browser.doSave (true);
+    browser.savePanel.nameEditor.setText ("Warm Broadcast", false);
+    browser.savePanel.tagsEditor.setText ("warm, broadcast", false);
+    browser.savePanel.updateTagsCounter();
+    browser.savePanel.okButton.onClick();
+    snapshot ("savepanel_saveas_refused");
+    browser.closeSavePanel();
 
     // The loaded preset deleted on disk: the bar says so, and keeps the dot.
     browser.setBrowserVisible (false);

@@ -53,7 +53,11 @@ void collectFolders (const juce::File& folder, juce::StringArray& out)
     // The directory entries' own types: a walk that asked the file system about every preset beside
     // the folders would cost tens of milliseconds on a large bank.
     const auto path = folder.getFullPathName();
-    std::unique_ptr<DIR, decltype (&::closedir)> dir (::opendir (path.toRawUTF8()), &::closedir);
+    struct CloseDirectory
+    {
+        void operator() (DIR* d) const { ::closedir (d); }
+    };
+    std::unique_ptr<DIR, CloseDirectory> dir (::opendir (path.toRawUTF8()));
     if (dir == nullptr)
         return;
 

@@ -109,9 +109,11 @@ VNBankBrowser::VNBankBrowser (PluginProcessor& processorToUse)
         button->setColour (juce::TextButton::textColourOffId, palette.text);
         addAndMakeVisible (button);
     }
-    // Saving and organising the bank are not part of the browser yet; their buttons wait, greyed.
-    for (auto* button : { &newFolderButton, &saveButton, &saveAsButton, &renameButton, &deleteButton, &tagsButton })
+    // Organising the bank is not part of the browser yet; its buttons wait, greyed.
+    for (auto* button : { &newFolderButton, &renameButton, &deleteButton, &tagsButton })
         button->setEnabled (false);
+    saveButton.onClick = [this] { doSave (false); };
+    saveAsButton.onClick = [this] { doSave (true); };
     closeButton.onClick = [this] { setBrowserVisible (false); };
 
     addAndMakeVisible (searchBox);
@@ -143,6 +145,9 @@ VNBankBrowser::VNBankBrowser (PluginProcessor& processorToUse)
     counterLabel.setColour (juce::Label::textColourId, palette.textMuted);
     counterLabel.setInterceptsMouseClicks (false, false);
     addAndMakeVisible (counterLabel);
+
+    addChildComponent (savePanel);
+    savePanel.cancelButton.onClick = [this] { closeSavePanel(); };
 
     outsideCatcher.setInterceptsMouseClicks (true, false);
     outsideCatcher.setWantsKeyboardFocus (false);
@@ -199,12 +204,6 @@ void VNBankBrowser::setBrowserVisible (bool show)
 bool VNBankBrowser::isPanelOpen() const
 {
     return isSavePanelVisible();
-}
-
-void VNBankBrowser::closeSavePanel()
-{
-    metadataMode = false;
-    newFolderMode = false;
 }
 
 void VNBankBrowser::refresh()
@@ -281,6 +280,8 @@ void VNBankBrowser::resized()
         button->setBounds (actionRow.removeFromLeft (std::min (buttonWidth, actionRow.getWidth())));
         actionRow.removeFromLeft (std::min (gap, actionRow.getWidth()));
     }
+
+    savePanel.setBounds (getLocalBounds().reduced (getWidth() / 6, getHeight() / 8));
 }
 
 void VNBankBrowser::paint (juce::Graphics& g)
@@ -372,8 +373,16 @@ void VNBankBrowser::reloadFavourites()
 //==============================================================================
 void VNBankBrowser::timerCallback()
 {
-    if (! isSavePanelVisible())
+    if (isSavePanelVisible())
+    {
+        updateSavePanelHint();
+    }
+    else
+    {
         updateHoverHelp();
+        if (savePanel.hintText.isNotEmpty())
+            savePanel.hintText.clear();
+    }
 
     if (statusExpiry != 0 && ! isAtOrBefore (clock(), statusExpiry))
     {

@@ -80,6 +80,47 @@ public:
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OutsideCatcher)
     };
 
+    /** The inline form for a name, a description and tags that saving (and later renaming and the
+        description editor) opens in the middle of the browser. */
+    class SavePanel : public juce::Component
+    {
+    public:
+        SavePanel();
+        ~SavePanel() override;
+
+        void resized() override;
+        void paint (juce::Graphics&) override;
+
+        /** Characters left of the 200 the info strip shows, trimmed. */
+        void updateDescriptionCounter();
+        /** Tags typed, of the 12 allowed. */
+        void updateTagsCounter();
+        /** Where the hover hint is drawn; empty when the panel is too short for it. */
+        juce::Rectangle<int> hintArea() const;
+
+        EdgeButtonLAF buttonLook;
+        juce::Label nameLabel { {}, "NAME" };
+        juce::Label descriptionLabel { {}, "DESCRIPTION" };
+        juce::Label tagsLabel { {}, "TAGS (comma separated)" };
+        juce::TextEditor nameEditor;
+        juce::TextEditor descriptionEditor;
+        juce::TextEditor tagsEditor;
+        juce::TextButton okButton { "OK" };
+        juce::TextButton cancelButton { "CANCEL" };
+        /** One line above the buttons; only folder operations fill it. */
+        juce::String noteText;
+        /** Where the padlock of a fixed name is drawn. */
+        juce::Rectangle<int> lockArea;
+        juce::Label descriptionCounter;
+        juce::Label tagsCounter;
+        juce::String hintText;
+
+    private:
+        float scale() const { return (float) getWidth() / 480.0f; }
+
+        JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SavePanel)
+    };
+
     /** A description line read from a file the index does not cover at its current time. */
     struct HoverCacheEntry
     {
@@ -185,6 +226,24 @@ public:
     bool loadPresetRow (int row, bool closeAfter);
 
     //==============================================================================
+    // The save panel and saving.
+
+    /** The common first step of every operation that opens the save panel. */
+    void resetSavePanel();
+    /** The hover hint of the save panel's fields; every tick while the panel is open. */
+    void updateSavePanelHint();
+    /** Opens the save panel for SAVE (over the loaded preset) or SAVE AS, or says why not. */
+    void doSave (bool saveAs);
+    /** Captures the settings and writes them as planned; reports through the status line. */
+    void applySave (const juce::String& name, const juce::String& description, const juce::String& tagsText, bool saveAs);
+    /** Makes the current settings the Default every new instance starts from. */
+    void saveStartupDefault();
+    /** True when the text passes the description rule; otherwise the rule's message is shown. */
+    bool checkDescription (const juce::String& text);
+    /** True when the text passes the tag-list rules; otherwise the rule's message is shown. */
+    bool checkTags (const juce::String& text);
+
+    //==============================================================================
     // Rescans.
 
     /** Starts a scan unless one is running. */
@@ -240,6 +299,7 @@ public:
     juce::Label counterLabel;
     bool favouritesOnly = false;
     int matchCount = 0;
+    SavePanel savePanel;
     OutsideCatcher outsideCatcher { *this };
     bool metadataMode = false, newFolderMode = false;
     juce::String editFolderPath, newFolderParent;
@@ -251,8 +311,7 @@ public:
     FingerprintThread fingerprintThread { this };
 
 private:
-    /** The inline panels for saving and confirming are not part of the browser yet. */
-    bool isSavePanelVisible() const { return false; }
+    bool isSavePanelVisible() const { return savePanel.isVisible(); }
     /** The row's preset load, with its failure message returned instead of shown. */
     bool loadPresetRow (int row, bool closeAfter, juce::String& failure);
     void updateListsAfterViewChange();

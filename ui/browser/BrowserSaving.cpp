@@ -1,0 +1,288 @@
+// SAVE over the loaded preset, SAVE AS a new one, and the startup Default: the browser's side of
+// saving. What may be written where is decided by the preset store's planning and rules.
+#include "platform/UserFileRead.h"
+#include "presets/Favourites.h"
+#include "presets/PresetBank.h"
+#include "presets/PresetFile.h"
+#include "presets/PresetRules.h"
+#include "presets/PresetTexts.h"
+#include "presets/SavePlanning.h"
+#include "processor/ProductConstants.h"
+#include "ui/browser/VNBankBrowser.h"
+#include "ui/widgets/Palette.h"
+
+namespace
+{
+const juce::String startupDefaultNote { "Loaded on every new instance of J294." };
+
+juce::String quoted (const juce::String& text)
+{
+    return "\"" + text + "\"";
+}
+
+/** What a preset's form shows of its stored description: a Default that holds no sound yet carries
+    a note saying so, which must not outlive the first sound saved into it. */
+juce::String descriptionToKeep (const juce::File& file, const PresetData& record)
+{
+    if (file == defaultPresetFile() && record.params.empty())
+        return startupDefaultNote;
+    return applyModeNote (record.note, false, 0);
+}
+} // namespace
+
+bool VNBankBrowser::checkDescription (const juce::String& text)
+{
+    if (const auto problem = describeDescriptionOverflow (text); problem.isNotEmpty())
+    {
+        setStatus (capitaliseFirstLetter (problem));
+        return false;
+    }
+    return true;
+}
+
+bool VNBankBrowser::checkTags (const juce::String& text)
+{
+    if (const auto problem = validateTagList (text); problem.isNotEmpty())
+    {
+        setStatus (capitaliseFirstLetter (problem));
+        return false;
+    }
+    return true;
+}
+
+void VNBankBrowser::doSave (bool saveAs)
+{
+    if (saveAs)
+    {
+        if (viewMode != ViewMode::Folder)
+        {
+            setStatus ("Pick a folder on the left to save into; " + juce::String (viewMode == ViewMode::Favorites ? "Favorites" : "Search")
+                       + " is a view, not a folder. SAVE (overwrite the loaded preset) still works from here.");
+            return;
+        }
+        resetSavePanel();
+    }
+    else
+    {
+        resetSavePanel();
+        const auto loaded = processor.getCurrentPresetFile();
+        if (loaded == juce::File())
+        {
+            setStatus ("Nothing loaded to overwrite. Use SAVE AS (or load a preset first).");
+            return;
+        }
+        if (! loaded.existsAsFile())
+        {
+            setStatus (describeMissingLoadedPreset (loaded));
+            return;
+        }
+    }
+
+    auto& panel = savePanel;
+    panel.descriptionLabel.setVisible (true);
+    panel.descriptionEditor.setVisible (true);
+    panel.noteText.clear();
+
+    if (saveAs)
+    {
+        panel.nameEditor.setReadOnly (false);
+        panel.nameLabel.setText ("NAME", juce::dontSendNotification);
+        panel.nameEditor.clear();
+        panel.descriptionEditor.clear();
+        panel.tagsEditor.clear();
+    }
+    else
+    {
+        const auto loaded = processor.getCurrentPresetFile();
+        panel.nameEditor.setReadOnly (true);
+        panel.nameEditor.setColour (juce::TextEditor::textColourId, Palette::get().textDim);
+        panel.nameEditor.applyColourToAllText (Palette::get().textDim);
+        panel.nameLabel.setText ("NAME (fixed - a different name is SAVE AS or RENAME)", juce::dontSendNotification);
+        panel.nameEditor.setText (applyModeSuffix (loaded.getFileNameWithoutExtension(), false, 0), false);
+
+        PresetData stored;
+        const auto readable = readPresetFile (loaded, stored);
+        panel.descriptionEditor.setText (readable ? descriptionToKeep (loaded, stored) : juce::String(), false);
+        panel.tagsEditor.setText (readable ? normaliseTagList (stored.tags) : juce::String(), false);
+    }
+
+    panel.updateDescriptionCounter();
+    panel.updateTagsCounter();
+    panel.okButton.onClick = [this, saveAs]
+    {
+        juce::String name;
+        if (saveAs)
+        {
+            name = savePanel.nameEditor.getText().trim();
+            if (const auto problem = validatePresetName (name); problem.isNotEmpty())
+            {
+                setStatus (capitaliseFirstLetter (problem));
+                return;
+            }
+        }
+        else
+        {
+            name = processor.getCurrentPresetFile().getFileNameWithoutExtension();
+            if (name.isEmpty())
+            {
+                setStatus ("There is nothing loaded to overwrite any more (the host restored this session's state). Use SAVE AS.");
+                closeSavePanel();
+                return;
+            }
+        }
+
+        const auto description = savePanel.descriptionEditor.getText();
+        const auto tags = savePanel.tagsEditor.getText();
+        if (! checkDescription (description) || ! checkTags (tags))
+            return;
+        applySave (name, description, tags, saveAs);
+    };
+
+    panel.setVisible (true);
+    panel.toFront (true);
+    (saveAs ? panel.nameEditor : panel.descriptionEditor).grabKeyboardFocus();
+}
+
+void VNBankBrowser::applySave (const juce::String& name, const juce::String& description, const juce::String& tagsText,
+                               bool saveAs)
+{
+    auto record = processor.capturePresetRecord (name, description);
+    record.tags = splitTags (tagsText);
+
+    const juce::File folder (folderPaths[currentFolder]);
+    juce::File loaded;
+    juce::int64 loadedTime = 0;
+    {
+        const juce::ScopedLock lock (processor.stateLock);
+        loaded = processor.currentPresetFile;
+        loadedTime = processor.currentPresetMtime;
+    }
+
+    const auto plan = planSave (loaded, loadedTime, folder, saveAs, record.name);
+    if (plan.error.isNotEmpty())
+    {
+        setStatus (plan.error);
+        return;
+    }
+
+    const auto& target = plan.target;
+    const auto renaming = plan.fileToRemove != juce::File() && plan.fileToRemove != target;
+    const auto& written = renaming ? plan.fileToRemove : target;
+    if (const auto problem = checkSaveTarget (written); problem.isNotEmpty())
+    {
+        setStatus (problem);
+        return;
+    }
+
+    juce::String favouritesError;
+    if (saveAs)
+    {
+        // Never over a file that appeared after the plan was made.
+        switch (writeNewPresetFile (target, record))
+        {
+            case NewPresetWrite::written: break;
+            case NewPresetWrite::taken:
+                setStatus (quoted (record.name) + " is taken here. Pick another name, or rename the other one first.");
+                return;
+            case NewPresetWrite::failed:
+                setStatus ("Could not write that file.");
+                return;
+        }
+    }
+    else if (! renaming)
+    {
+        if (! writePresetFile (target, record))
+        {
+            setStatus ("Could not write that file.");
+            return;
+        }
+    }
+    else
+    {
+        if (! writePresetFile (plan.fileToRemove, record))
+        {
+            setStatus ("Could not write that file. Nothing was changed.");
+            return;
+        }
+        if (! moveWithoutReplace (plan.fileToRemove, target))
+        {
+            // The settings are saved, under the old name.
+            loadedName = plan.fileToRemove.getFileNameWithoutExtension();
+            processor.setCurrentPresetRecord (plan.fileToRemove, loadedName);
+            closeSavePanel();
+            rebuildView();
+            if (onPresetLoaded)
+                onPresetLoaded (loadedName);
+            setStatus ("Saved, but could not rename the file to " + quoted (record.name)
+                       + " (something took that name, or permissions). The name will follow on the next save.");
+            return;
+        }
+        renameFavourites (plan.fileToRemove, target, favouritesError);
+        goneSet.insert (plan.fileToRemove.getFullPathName());
+        ++generation;
+    }
+
+    processor.setCurrentPresetRecord (target, record.name);
+    loadedName = record.name;
+    closeSavePanel();
+    rebuildView();
+    selectRowByPath (target.getFullPathName());
+    if (onPresetLoaded)
+        onPresetLoaded (loadedName);
+
+    auto status = "Saved " + record.name;
+    const auto root = presetBankRoot();
+    if (! renaming && target.getParentDirectory() == root && target != defaultPresetFile()
+        && target.getFileNameWithoutExtension().startsWith ("Default"))
+        status << " - your startup Default is kept unchanged";
+    if (favouritesError.isNotEmpty())
+        status << " Its star DID NOT FOLLOW the new name: the favorites list could not be saved.";
+    setStatus (status);
+}
+
+void VNBankBrowser::saveStartupDefault()
+{
+    const auto file = defaultPresetFile();
+    auto record = processor.capturePresetRecord ("Default", startupDefaultNote);
+
+    PresetData existing;
+    if (readPresetFile (file, existing))
+    {
+        record.tags = existing.tags;
+        // A Default that held only a window size says so in its note; a sound saved into it ends that.
+        if (existing.note.trim().isNotEmpty() && ! existing.params.empty())
+            record.note = existing.note;
+    }
+    else if (j294::somethingAt (file))
+    {
+        // Writing over it would lose its description, tags and stored window size without a word.
+        setStatus ("Could not read the startup default that is there now, so it was left as it is. "
+                   "Move it out of the preset folder's root, then save the startup default again.");
+        return;
+    }
+
+    if (! writePresetFile (file, record))
+    {
+        setStatus ("Could not write the startup default.");
+        return;
+    }
+
+    if (processor.getCurrentPresetFile() == file)
+    {
+        juce::String name;
+        {
+            const juce::ScopedLock lock (processor.stateLock);
+            name = processor.currentPresetName;
+        }
+        processor.setCurrentPresetRecord (file, name);
+    }
+
+    rebuildView();
+    showFolder (0);
+    folderList.selectRow (2);
+    for (int row = 0; row < rowPaths.size(); ++row)
+        if (rowPaths[row] == file.getFullPathName())
+            presetList.selectRow (row);
+
+    setStatus ("Saved as the startup default (in the bank root); every new insert of J294 starts here. Save over it again to change it.");
+}
