@@ -315,7 +315,6 @@ private:
     /** The row's preset load, with its failure message returned instead of shown. */
     bool loadPresetRow (int row, bool closeAfter, juce::String& failure);
     void updateListsAfterViewChange();
-    void applyLayout();
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VNBankBrowser)
 };
