@@ -6,6 +6,7 @@
 #include "processor/PluginProcessor.h"
 #include "processor/ProductConstants.h"
 #include "support/BenchMain.h"
+#include "tools/support/BrowserScan.h"
 #include "ui/browser/VNBankBrowser.h"
 
 #include <benchmark/benchmark.h>
@@ -46,12 +47,9 @@ struct Fixture
     {
         browser.setBounds (0, 0, 720, 440);
         // A complete index, as the browser has it after its first few scans.
-        while (browser.bankIndex == nullptr || browser.bankIndex->unreadCount > 0)
+        while ((browser.bankIndex == nullptr || browser.bankIndex->unreadCount > 0)
+               && j294tools::runScanToHandBack (browser))
         {
-            const auto before = browser.bankIndex;
-            browser.startScan();
-            while (browser.fingerprintThread.isThreadRunning() || browser.bankIndex == before)
-                juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
         }
     }
 

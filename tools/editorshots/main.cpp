@@ -12,6 +12,7 @@
 #include "processor/GlobalSettings.h"
 #include "processor/PluginProcessor.h"
 #include "processor/ProductConstants.h"
+#include "tools/support/BrowserScan.h"
 #include "tools/support/BusyProgramme.h"
 #include "tools/support/ToolSupport.h"
 #include "ui/editor/PluginEditor.h"
@@ -132,15 +133,6 @@ void writeSampleBank()
     }
 }
 
-/** Runs the browser's scans until one has been handed back. */
-void waitForScan (VNBankBrowser& browser)
-{
-    const auto before = browser.bankIndex;
-    browser.startScan();
-    for (int i = 0; i < 500 && (browser.fingerprintThread.isThreadRunning() || browser.bankIndex == before); ++i)
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
-}
-
 int renderBrowser (PluginProcessor& processor, bool skinned, int width, const juce::File& folder)
 {
     juce::uint32 now = 100000;
@@ -168,10 +160,11 @@ int renderBrowser (PluginProcessor& processor, bool skinned, int width, const ju
 
     browser.setBrowserVisible (true);
     browser.stopTimer();
-    waitForScan (browser);
+    j294tools::runScanToHandBack (browser);
     snapshot ("browser_folder");
 
     browser.showFavourites();
+    browser.folderList.selectRow (browser.folderRowForView());
     browser.updateInfoStrip (0);
     browser.presetList.selectRow (0);
     snapshot ("browser_favourites");
@@ -195,6 +188,7 @@ int renderBrowser (PluginProcessor& processor, bool skinned, int width, const ju
     snapshot ("savepanel_save");
 
     browser.showFolder (0);
+    browser.folderList.selectRow (browser.folderRowForView());
     browser.doSave (true);
     browser.savePanel.nameEditor.setText ("Warm Broadcast", false);
     browser.savePanel.tagsEditor.setText ("warm, broadcast", false);

@@ -15,11 +15,6 @@ namespace
 {
 const juce::String startupDefaultNote { "Loaded on every new instance of J294." };
 
-juce::String quoted (const juce::String& text)
-{
-    return "\"" + text + "\"";
-}
-
 /** What a preset's form shows of its stored description: a Default that holds no sound yet carries
     a note saying so, which must not outlive the first sound saved into it. */
 juce::String descriptionToKeep (const juce::File& file, const PresetData& record)
@@ -182,7 +177,7 @@ void VNBankBrowser::applySave (const juce::String& name, const juce::String& des
         {
             case NewPresetWrite::written: break;
             case NewPresetWrite::taken:
-                setStatus (quoted (record.name) + " is taken here. Pick another name, or rename the other one first.");
+                setStatus (record.name.quoted() + " is taken here. Pick another name, or rename the other one first.");
                 return;
             case NewPresetWrite::failed:
                 setStatus ("Could not write that file.");
@@ -213,7 +208,7 @@ void VNBankBrowser::applySave (const juce::String& name, const juce::String& des
             rebuildView();
             if (onPresetLoaded)
                 onPresetLoaded (loadedName);
-            setStatus ("Saved, but could not rename the file to " + quoted (record.name)
+            setStatus ("Saved, but could not rename the file to " + record.name.quoted()
                        + " (something took that name, or permissions). The name will follow on the next save.");
             return;
         }

@@ -22,15 +22,10 @@ const juce::String blackStar { juce::CharPointer_UTF8 ("\xe2\x98\x85") };
 const juce::String whiteStar { juce::CharPointer_UTF8 ("\xe2\x98\x86") };
 const juce::String folderDragPrefix { "J294FOLDER:" };
 
-/** A text from a preset file or a file name, made safe to show. */
-juce::String shown (const juce::String& text)
+/** A folder's path below the bank root as the browser shows it ("Bass · Sub"), made safe to show. */
+juce::String pathBelowRoot (const juce::File& folder, const juce::File& root)
 {
-    return sanitiseDisplayText (text);
-}
-
-juce::String presetNameOf (const juce::String& path)
-{
-    return juce::File (path).getFileNameWithoutExtension();
+    return sanitiseDisplayText (folder.getRelativePathFrom (root).replace ("/", folderJoiner));
 }
 
 bool isPrimaryClick (const juce::MouseEvent& e)
@@ -138,7 +133,7 @@ void VNBankBrowser::CatModel::paintListBoxItem (int row, juce::Graphics& g, int 
     if (index >= owner->folderPaths.size())
         return;
     g.setColour (rowIsSelected ? palette.text : palette.textMuted);
-    const auto name = index == 0 ? juce::String ("All / root") : shown (juce::File (owner->folderPaths[index]).getFileName());
+    const auto name = index == 0 ? juce::String ("All / root") : sanitiseDisplayText (juce::File (owner->folderPaths[index]).getFileName());
     drawAt (left + owner->folderDepth (index) * indent, name);
 }
 
@@ -184,7 +179,7 @@ juce::String VNBankBrowser::folderDisplayPath (int folderIndex) const
 {
     if (folderIndex < 1 || folderIndex >= folderPaths.size())
         return "All / root";
-    return juce::File (folderPaths[folderIndex]).getRelativePathFrom (juce::File (folderPaths[0])).replace ("/", folderJoiner);
+    return pathBelowRoot (juce::File (folderPaths[folderIndex]), juce::File (folderPaths[0]));
 }
 
 int VNBankBrowser::folderDepth (int folderIndex) const
@@ -325,7 +320,7 @@ void VNBankBrowser::showFolder (int folderIndex)
 
     for (int row = 1; row < rowPaths.size(); ++row)
     {
-        if (presetNameOf (rowPaths[row]).equalsIgnoreCase ("Default"))
+        if (juce::File (rowPaths[row]).getFileNameWithoutExtension().equalsIgnoreCase ("Default"))
         {
             rowPaths.move (row, 0);
             break;
@@ -383,7 +378,7 @@ void VNBankBrowser::paintListBoxItem (int row, juce::Graphics& g, int width, int
         const auto parent = file.getParentDirectory();
         const auto root = juce::File (folderPaths[0]);
         const auto folderText = parent == root ? juce::String ("root")
-                                               : shown (parent.getRelativePathFrom (root).replace ("/", folderJoiner));
+                                               : pathBelowRoot (parent, root);
         const juce::Font font (0.5f * h);
         juce::GlyphArrangement glyphs;
         glyphs.addLineOfText (font, folderText, 0.0f, 0.0f);
@@ -397,7 +392,7 @@ void VNBankBrowser::paintListBoxItem (int row, juce::Graphics& g, int width, int
 
     g.setColour (palette.text);
     g.setFont (juce::Font (0.6f * h));
-    g.drawText (shown (file.getFileNameWithoutExtension()), x, 0, available, height, juce::Justification::centredLeft, true);
+    g.drawText (sanitiseDisplayText (file.getFileNameWithoutExtension()), x, 0, available, height, juce::Justification::centredLeft, true);
 }
 
 void VNBankBrowser::listBoxItemClicked (int row, const juce::MouseEvent& e)
@@ -469,7 +464,7 @@ void VNBankBrowser::toggleFavourite (int row)
     else
         rebuildViewLater();
     folderList.repaint();
-    setStatus ("\"" + shown (file.getFileNameWithoutExtension()) + "\"" + (nowStarred ? " starred." : " un-starred."));
+    setStatus ("\"" + sanitiseDisplayText (file.getFileNameWithoutExtension()) + "\"" + (nowStarred ? " starred." : " un-starred."));
 }
 
 void VNBankBrowser::updateInfoStrip (int row)
@@ -488,9 +483,9 @@ void VNBankBrowser::updateInfoStrip (int row)
     }
     else
     {
-        infoText = shown (record.note);
+        infoText = sanitiseDisplayText (record.note);
         if (! record.tags.isEmpty())
-            infoText = shown (record.tags.joinIntoString (", ")) + middleDotSeparator + infoText;
+            infoText = sanitiseDisplayText (record.tags.joinIntoString (", ")) + middleDotSeparator + infoText;
     }
     repaint();
 }
@@ -559,8 +554,8 @@ juce::String VNBankBrowser::hoverDetailText (const juce::StringArray& tags, cons
 {
     juce::String text;
     if (! tags.isEmpty())
-        text << middleDotSeparator << shown (tags.joinIntoString (", "));
-    const auto note = shown (description);
+        text << middleDotSeparator << sanitiseDisplayText (tags.joinIntoString (", "));
+    const auto note = sanitiseDisplayText (description);
     text << (note.isNotEmpty() ? middleDotSeparator + note : juce::String ("  (no description)"));
     return text;
 }

@@ -50,21 +50,20 @@ VNBankBrowser::VNBankBrowser (PluginProcessor& processorToUse)
     // A row is chosen when the button comes up: a drag or a hold that starts on a row loads nothing.
     presetList.setRowSelectedOnMouseDown (false);
 
-    presetHold.onHold = [this] (const juce::MouseEvent& e)
+    // A completed hold is the row's right click: it selects the row and opens its menu.
+    const auto clickRowUnder = [] (juce::ListBox& list)
     {
-        const auto local = e.getEventRelativeTo (&presetList);
-        const auto row = presetList.getRowContainingPosition (local.x, local.y);
-        if (row >= 0 && row < getNumRows())
-            listBoxItemClicked (row, local);
+        return [&list] (const juce::MouseEvent& e)
+        {
+            const auto local = e.getEventRelativeTo (&list);
+            const auto row = list.getRowContainingPosition (local.x, local.y);
+            if (auto* model = list.getModel(); model != nullptr && juce::isPositiveAndBelow (row, model->getNumRows()))
+                model->listBoxItemClicked (row, local);
+        };
     };
+    presetHold.onHold = clickRowUnder (presetList);
     presetList.addMouseListener (&presetHold, true);
-    folderHold.onHold = [this] (const juce::MouseEvent& e)
-    {
-        const auto local = e.getEventRelativeTo (&folderList);
-        const auto row = folderList.getRowContainingPosition (local.x, local.y);
-        if (row >= 0 && row < catModel.getNumRows())
-            catModel.listBoxItemClicked (row, local);
-    };
+    folderHold.onHold = clickRowUnder (folderList);
     folderList.addMouseListener (&folderHold, true);
 
     folderList.onDragHoverRow = [this] (int row)
@@ -76,13 +75,8 @@ VNBankBrowser::VNBankBrowser (PluginProcessor& processorToUse)
         }
     };
 
-    searchBox.setColour (juce::TextEditor::backgroundColourId, palette.field);
-    searchBox.setColour (juce::TextEditor::textColourId, palette.text);
-    searchBox.setColour (juce::TextEditor::highlightedTextColourId, palette.text);
+    // The search box takes its colours from the browser's look, but for its selection.
     searchBox.setColour (juce::TextEditor::highlightColourId, palette.selection);
-    searchBox.setColour (juce::TextEditor::outlineColourId, palette.outline);
-    searchBox.setColour (juce::TextEditor::focusedOutlineColourId, palette.accent);
-    searchBox.setColour (juce::CaretComponent::caretColourId, palette.accentBright);
 
     folderList.onSelectionMoved = [this] (int row) { folderSelectionMoved (row); };
     // Arrowing through the presets loads each one reached, and keeps the browser open.
@@ -95,10 +89,9 @@ VNBankBrowser::VNBankBrowser (PluginProcessor& processorToUse)
     setWantsKeyboardFocus (true);
     setMouseClickGrabsKeyboardFocus (false);
 
+    // The lists' colours are the browser look's.
     for (auto* list : { static_cast<juce::ListBox*> (&folderList), static_cast<juce::ListBox*> (&presetList) })
     {
-        list->setColour (juce::ListBox::backgroundColourId, palette.field);
-        list->setColour (juce::ListBox::outlineColourId, palette.outline);
         list->setOutlineThickness (1);
         addAndMakeVisible (list);
     }
@@ -153,7 +146,9 @@ VNBankBrowser::VNBankBrowser (PluginProcessor& processorToUse)
     outsideCatcher.setWantsKeyboardFocus (false);
     outsideCatcher.setMouseClickGrabsKeyboardFocus (false);
 
-    rebuildView();
+    // The columns are filled before the first show. The tree's fingerprint is left to showing,
+    // which takes it afresh anyway: the editor opens without walking the whole bank.
+    rebuildListing();
 }
 
 VNBankBrowser::~VNBankBrowser()

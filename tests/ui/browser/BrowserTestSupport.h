@@ -9,6 +9,7 @@
 #include "presets/PresetFile.h"
 #include "processor/PluginProcessor.h"
 #include "processor/ProductConstants.h"
+#include "tools/support/BrowserScan.h"
 #include "ui/browser/VNBankBrowser.h"
 #include "../widgets/WidgetTestSupport.h"
 
@@ -84,15 +85,7 @@ struct BrowserFixture
     }
 
     /** Runs scans until one has been handed back. */
-    void waitForScan()
-    {
-        auto& b = *browser;
-        const auto before = b.bankIndex;
-        b.startScan();
-        for (int i = 0; i < 500 && (b.fingerprintThread.isThreadRunning() || b.bankIndex == before); ++i)
-            dispatchFor (10);
-        ASSERT_NE (b.bankIndex, before) << "no scan was handed back";
-    }
+    void waitForScan() { ASSERT_TRUE (j294tools::runScanToHandBack (*browser)) << "no scan was handed back"; }
 
     int rowOf (const juce::String& name) const
     {
