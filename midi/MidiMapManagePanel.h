@@ -47,6 +47,8 @@ public:
         void paint (juce::Graphics&) override;
         void resized() override;
 
+        /** The confirming button's text ("Delete" until set). */
+        void setConfirmText (const juce::String& text) { deleteButton.setButtonText (text); }
         juce::String message;
         std::function<void()> onConfirm;
         std::function<void()> onCancel;

@@ -1,18 +1,13 @@
 // The two A/B comparison slots: each a sound, the name it came from and a baseline of values.
 #include "processor/ABSlotStore.h"
 #include "processor/PluginProcessor.h"
+#include "processor/ProductConstants.h"
 
 void ABSlotStore::seedFromCurrentState (const juce::String& name)
 {
     const auto record = owner->captureSlotRecord();
 
-    // The baseline holds every parameter as read, so the editor's modified mark compares exactly.
-    std::map<juce::String, float> baseline;
-    for (auto* parameter : owner->getParameters())
-        if (auto* withId = dynamic_cast<juce::AudioProcessorParameterWithID*> (parameter))
-            if (auto* raw = owner->apvts.getRawParameterValue (withId->paramID))
-                baseline[withId->paramID] = raw->load();
-
+    const auto baseline = currentBaseline();
     for (size_t i = 0; i < 2; ++i)
     {
         slots[i] = record;
@@ -20,6 +15,19 @@ void ABSlotStore::seedFromCurrentState (const juce::String& name)
         names[i] = name;
         baselines[i] = baseline;
     }
+}
+
+std::map<juce::String, float> ABSlotStore::currentBaseline() const
+{
+    // Every parameter as read, so the editor's modified mark compares exactly; Dump Info is left
+    // out, since the editor flips it to signal view changes to the host.
+    std::map<juce::String, float> baseline;
+    for (auto* parameter : owner->getParameters())
+        if (auto* withId = dynamic_cast<juce::AudioProcessorParameterWithID*> (parameter);
+            withId != nullptr && withId->paramID != ParameterIds::infoDumpId)
+            if (auto* raw = owner->apvts.getRawParameterValue (withId->paramID))
+                baseline[withId->paramID] = raw->load();
+    return baseline;
 }
 
 int ABSlotStore::switchToSlot (int slot)

@@ -15,6 +15,9 @@ public:
 
     /** Both slots take the live sound (without Bypass) under the given name. */
     void seedFromCurrentState (const juce::String& name);
+    /** The raw value of every parameter that makes the sound (all but Dump Info), by ID: what the
+        modified mark compares with. */
+    std::map<juce::String, float> currentBaseline() const;
 
     /** 0: nothing done; 1: the empty target became a copy of the current slot; 2: the target's
         sound was applied. The live sound is stored in the current slot first. */

@@ -1,8 +1,12 @@
 // Renders the editor window into PNG files: both looks at 910 x 505 and 1820 x 1010, at rest and
 // after three seconds of a busy programme through the real processor; then the preset browser open
-// over it (a folder, the favourites, search results, the save panel) and the preset bar with its marks.
+// over it (a folder, the favourites, search results, the save panel), the preset bar with its marks,
+// the menu on each of its pages, MIDI learn with badges, the mapping panel (also at the smallest
+// size), the About window and, in the skinned look, the A/B icons lit.
 //
 //   editorshots [output folder]     (default: ./editorshots)
+//
+// Files are named <what>_<look>_<width>x<height>.png.
 //
 // The skinned look needs the embedded skin; without it only the vector look is written.
 #include "presets/Favourites.h"
@@ -18,8 +22,10 @@
 #include "ui/editor/PluginEditor.h"
 #include "ui/widgets/SkinImages.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
+#include <utility>
 
 namespace
 {
@@ -133,23 +139,47 @@ void writeSampleBank()
     }
 }
 
+/** An editor in one look and size for a series of pictures, each named <what>_<look>_<WxH>.png. Its
+    clock stands still unless the caller moves `now`. */
+class EditorShots
+{
+public:
+    EditorShots (PluginProcessor& processor, bool skinnedLook, int width, const juce::File& folderToUse)
+        : editor (openEditor (processor, skinnedLook, width, now)), skinned (skinnedLook),
+          look (skinned ? "skinned" : "vector"), folder (folderToUse)
+    {
+    }
+
+    /** False when the skinned look was asked for but the skin is not embedded. */
+    bool lookAvailable() const { return editor->backgroundOk == skinned; }
+
+    void snapshot (const juce::String& what)
+    {
+        const auto image = editor->createComponentSnapshot (editor->getLocalBounds(), true, 1.0f);
+        const auto size = juce::String (editor->getWidth()) + "x" + juce::String (editor->getHeight());
+        failures += j294tools::writePngAndReport (image, folder.getChildFile (what + "_" + look + "_" + size + ".png")) ? 0 : 1;
+    }
+
+    juce::uint32 now = 100000;
+    const std::unique_ptr<PluginEditor> editor;
+    const bool skinned;
+    const juce::String look;
+    const juce::File folder;
+    int failures = 0;
+
+private:
+    JUCE_DECLARE_NON_COPYABLE (EditorShots)
+};
+
 int renderBrowser (PluginProcessor& processor, bool skinned, int width, const juce::File& folder)
 {
-    juce::uint32 now = 100000;
-    const auto shown = openEditor (processor, skinned, width, now);
-    auto& editor = *shown;
-    if (editor.backgroundOk != skinned)
+    EditorShots shots (processor, skinned, width, folder);
+    if (! shots.lookAvailable())
         return 0;
 
+    auto& editor = *shots.editor;
     auto& browser = *editor.bankBrowser;
-    const auto look = juce::String (skinned ? "skinned" : "vector");
-    const auto size = juce::String (editor.getWidth()) + "x" + juce::String (editor.getHeight());
-    int failures = 0;
-    const auto snapshot = [&] (const juce::String& what)
-    {
-        const auto image = editor.createComponentSnapshot (editor.getLocalBounds(), true, 1.0f);
-        failures += j294tools::writePngAndReport (image, folder.getChildFile (what + "_" + look + "_" + size + ".png")) ? 0 : 1;
-    };
+    const auto snapshot = [&shots] (const juce::String& what) { shots.snapshot (what); };
 
     // A loaded preset, then a knob moved: the bar shows the name and the modified dot.
     browser.showFolder (browser.findFolderIndex (presetBankRoot().getChildFile ("Keys")));
@@ -205,7 +235,127 @@ int renderBrowser (PluginProcessor& processor, bool skinned, int width, const ju
     editor.bankBar->timerCallback();
     snapshot ("presetbar_deleted");
     keep.moveFileTo (loaded);
-    return failures;
+    return shots.failures;
+}
+
+//==============================================================================
+/** The menu opened on each of its pages. The menu only opens on its first page and follows its own
+    page links, so each page is shown by putting it first. */
+int renderMenu (PluginProcessor& processor, bool skinned, int width, const juce::File& folder)
+{
+    EditorShots shots (processor, skinned, width, folder);
+    if (! shots.lookAvailable())
+        return 0;
+
+    // One installed guide, so that the Manuals page has an enabled row among the missing ones.
+    const auto guide = PluginEditor::findUserGuide ("EN_D");
+    guide.getParentDirectory().createDirectory();
+    guide.create();
+
+    auto& editor = *shots.editor;
+    editor.showMenu();
+    shots.snapshot ("menu_main");
+
+    const std::pair<int, const char*> laterPages[] = { { 1, "menu_manuals" }, { 2, "menu_midi" } };
+    for (const auto& [page, what] : laterPages)
+    {
+        auto pages = editor.buildMenuPages();
+        std::rotate (pages.begin(), pages.begin() + page, pages.end());
+        editor.showInlineMenuPages (&editor.menuButton, { 0, editor.menuButton.getHeight() }, std::move (pages), {});
+        shots.snapshot (what);
+    }
+    editor.inlineMenu.close();
+    return shots.failures;
+}
+
+/** Drive and Mix learned from controllers 20 and 74, the way a turned controller teaches an armed control. */
+void learnTwoControllers (MidiCcMap& map)
+{
+    for (const auto& [parameterId, controller] : { std::pair { ParameterIds::driveId, 20 }, { ParameterIds::mixId, 74 } })
+    {
+        map.armLearn (parameterId);
+        map.handleControllerMessage (controller, 64);
+    }
+}
+
+void forgetLearning (MidiCcMap& map)
+{
+    map.clearAll();
+    map.learnActive = false;
+    map.armedIndex = MidiCcMap::unmapped;
+}
+
+/** Learn mode on: two controls with controller badges, one armed and waiting. */
+int renderLearnMode (PluginProcessor& processor, bool skinned, int width, const juce::File& folder)
+{
+    EditorShots shots (processor, skinned, width, folder);
+    if (! shots.lookAvailable())
+        return 0;
+
+    auto& map = processor.midiMap;
+    map.learnActive = true;
+    if (shots.editor->midiLearnButton != nullptr)
+        shots.editor->midiLearnButton->setToggleState (true, juce::dontSendNotification);
+    learnTwoControllers (map);
+    map.armLearn (ParameterIds::sagId);
+    shots.snapshot ("learn_mode");
+
+    forgetLearning (map);
+    return shots.failures;
+}
+
+/** The mapping panel over the blurred editor, listing two learned controllers. */
+int renderMidiPanel (PluginProcessor& processor, bool skinned, int width, const juce::File& folder)
+{
+    EditorShots shots (processor, skinned, width, folder);
+    if (! shots.lookAvailable())
+        return 0;
+
+    learnTwoControllers (processor.midiMap);
+    shots.editor->showMidiManagePanel();
+    shots.snapshot ("midi_panel");
+    shots.editor->closeMidiManagePanel();
+
+    forgetLearning (processor.midiMap);
+    return shots.failures;
+}
+
+/** The About window; the refresh tick is what shows and hides it. */
+int renderAbout (PluginProcessor& processor, bool skinned, int width, const juce::File& folder)
+{
+    EditorShots shots (processor, skinned, width, folder);
+    if (! shots.lookAvailable())
+        return 0;
+
+    auto& editor = *shots.editor;
+    editor.showAbout();
+    editor.refreshMeters();
+    shots.snapshot ("about");
+    editor.aboutWindow.openFlag = 0;
+    editor.refreshMeters();
+    return shots.failures;
+}
+
+/** The header's A/B icons with B heard, then with the copy icon lit; the help line tells of the switch.
+    Only the skinned look has the icons. */
+int renderABIcons (PluginProcessor& processor, bool skinned, int width, const juce::File& folder)
+{
+    if (! skinned)
+        return 0;
+    EditorShots shots (processor, skinned, width, folder);
+    if (! shots.lookAvailable())
+        return 0;
+
+    auto& editor = *shots.editor;
+    editor.switchABSlot (1);
+    shots.snapshot ("ab_b_heard");
+    editor.copyLitUntil = shots.now + 1000;
+    shots.snapshot ("ab_copy_lit");
+
+    // Back on A, so that every size switches the same way.
+    editor.copyLitUntil = 0;
+    editor.switchABSlot (0);
+    return shots.failures;
 }
 } // namespace
 
@@ -231,9 +381,16 @@ int main (int argc, char** argv)
                     failures += renderEditor (processor, skinned, width, busy, folder);
 
         writeSampleBank();
+        using Render = int (*) (PluginProcessor&, bool, int, const juce::File&);
+        for (auto render : { Render (renderBrowser), Render (renderMenu), Render (renderLearnMode), Render (renderMidiPanel),
+                             Render (renderAbout), Render (renderABIcons) })
+            for (auto skinned : { true, false })
+                for (auto width : { 910, 1820 })
+                    failures += render (processor, skinned, width, folder);
+
+        // The mapping panel must also fit the smallest window.
         for (auto skinned : { true, false })
-            for (auto width : { 910, 1820 })
-                failures += renderBrowser (processor, skinned, width, folder);
+            failures += renderMidiPanel (processor, skinned, PluginEditor::minimumWidth, folder);
 
         LAFs::setSkinImageSource ({});
         return failures;

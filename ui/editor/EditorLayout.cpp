@@ -102,7 +102,15 @@ void PluginEditor::resized()
     const auto box = fitContentBox();
     knobPanel.setBounds (box);
     layoutChildren (box);
+    aboutWindow.setBounds (box.getX() + box.getWidth() / 4, box.getY() + box.getHeight() / 4, box.getWidth() / 2,
+                           box.getHeight() / 2);
     layoutScale = (float) box.getWidth() / (float) designWidth;
+
+    // The panels over the window follow its size, so their buttons never leave it.
+    if (midiPanel != nullptr)
+        midiPanel->setBounds (midiPanelBoundsFor (getWidth(), getHeight()));
+    if (replaceQuestion != nullptr)
+        replaceQuestion->setBounds (getLocalBounds());
 
     // The host's resize corner stays above the skin.
     for (auto* child : getChildren())

@@ -73,6 +73,18 @@ void PluginEditor::refreshMeters()
 
     updateHelpStrip();
 
+    if (aboutWindow.openFlag != aboutShown)
+    {
+        const auto open = aboutWindow.openFlag != 0;
+        aboutWindow.setVisible (open);
+        if (open)
+            hideChildrenForOverlay();
+        else
+            restoreHiddenChildren();
+        aboutShown = aboutWindow.openFlag;
+        repaint();
+    }
+
     // A state the host loaded: the window width goes with it, the bar shows the state's preset, and
     // the modified mark starts afresh.
     if (const auto loads = pluginProcessor.stateLoadCounter.load(); loads != lastStateLoadCount)

@@ -241,20 +241,12 @@ juce::Rectangle<float> PluginEditor::helpLineArea() const
     return { x + 14.0f * w / 910.0f, y + 372.0f * h / 505.0f, w * 844.0f / 910.0f, h * 18.0f / 505.0f };
 }
 
-void PluginEditor::mouseDown (const juce::MouseEvent& e)
+void PluginEditor::clickHelpLine (juce::Point<float> position)
 {
-    if (isOverlayOpen())
-        return;
-    if (e.originalComponent != this && e.originalComponent != &knobPanel)
-        return;
-    // Clicks in the scope's circle switch its view; that arrives with the view switches.
-    if (juce::ModifierKeys::currentModifiers.isRightButtonDown())
-        return;
-
     const auto now = clock();
     if (now - lastHelpClick <= helpClickGuardMs)
         return;
-    if (helpLineArea().contains (e.getEventRelativeTo (this).position))
+    if (helpLineArea().contains (position))
     {
         lastHelpClick = now;
         toggleTooltips();

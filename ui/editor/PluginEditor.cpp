@@ -2,13 +2,13 @@
 #include "ui/editor/PluginEditor.h"
 
 #include "BinaryData.h"
+#include "platform/DesktopLauncher.h"
 #include "processor/GlobalSettings.h"
 #include "processor/ParameterGesture.h"
 #include "processor/ProductConstants.h"
 #include "ui/widgets/MeterLook.h"
 #include "ui/widgets/SkinImages.h"
 
-#include <algorithm>
 #include <cmath>
 
 namespace
@@ -32,6 +32,8 @@ juce::Image skinImageByResourceName (const char* resourceName)
 //==============================================================================
 PluginEditor::PluginEditor (PluginProcessor& p)
     : juce::AudioProcessorEditor (p),
+      openExternally ([] (const juce::String& target) { return j294::openWithDesktop (target); }),
+      aboutWindow (p),
       pluginProcessor (p),
       skinBeingBuilt (LAFs::decodeSkinInParallel()),
       knobPanel (p),
@@ -80,6 +82,7 @@ PluginEditor::PluginEditor (PluginProcessor& p)
         midiLearnButton->onClick = [this] { midiLearnClicked(); };
         addAndMakeVisible (*midiLearnButton);
     }
+    buildMidiLearnRegistry();
 
     limitLamps.onLampEvent = [this] (int lamp)
     {
@@ -111,8 +114,8 @@ PluginEditor::PluginEditor (PluginProcessor& p)
         messageText = welcomeText;
     helpLabel.setText (messageText, juce::dontSendNotification);
 
-    // The menu opens with the menu's own work; until then the button only shows and explains itself.
     menuButton.setTooltip ("Menu");
+    menuButton.onClick = [this] { showMenu(); };
     addAndMakeVisible (menuButton);
 
     knobPanel.setMatchCallbacks ([&p] { return p.matchDb.load(); }, [&p] { p.matchResetRequest.exchange (true); });
@@ -129,21 +132,13 @@ PluginEditor::PluginEditor (PluginProcessor& p)
     if (startupError.isNotEmpty())
         showMessageFor (startupError, startupErrorHoldMs);
 
+    aboutWindow.hyperlink.open = [this] (const juce::String& address) { return openExternally && openExternally (address); };
+    addChildComponent (aboutWindow);
     addChildComponent (inlineMenu);
 
     takeModifiedBaseline();
     resized();
 
-    // Keys belong to the host: no button of the window takes the keyboard focus.
-    std::function<void (juce::Component&)> dropButtonFocus = [&] (juce::Component& parent)
-    {
-        for (auto* child : parent.getChildren())
-        {
-            if (auto* button = dynamic_cast<juce::Button*> (child))
-                button->setWantsKeyboardFocus (false);
-            dropButtonFocus (*child);
-        }
-    };
     dropButtonFocus (*this);
 
     // The widgets hold what they use; the image cache shares it with the next window.
@@ -158,6 +153,17 @@ PluginEditor::~PluginEditor()
     if (bankBar != nullptr)
         pluginProcessor.abSlots.names[(size_t) pluginProcessor.abSlots.current] = bankBar->presetName;
     stopTimer (refreshTimerId);
+}
+
+void PluginEditor::dropButtonFocus (juce::Component& parent)
+{
+    // Keys belong to the host: no button of the window takes the keyboard focus.
+    for (auto* child : parent.getChildren())
+    {
+        if (auto* button = dynamic_cast<juce::Button*> (child))
+            button->setWantsKeyboardFocus (false);
+        dropButtonFocus (*child);
+    }
 }
 
 void PluginEditor::buildPresetBar()
@@ -195,29 +201,6 @@ void PluginEditor::buildPresetBar()
         bankBrowser->loadedName = renamed;
     };
     bankBrowser->onMessage = [this] (const juce::String& text) { showMessageFor (text, notificationHoldMs); };
-}
-
-void PluginEditor::presetLoaded (const juce::String& name)
-{
-    bankBar->setPresetName (name);
-    bankBrowser->loadedName = name;
-    takeModifiedBaseline();
-    pluginProcessor.abSlots.baselines[(size_t) pluginProcessor.abSlots.current] = modifiedBaseline;
-    bankBar->setModified (false);
-}
-
-void PluginEditor::updateModifiedMark()
-{
-    if (bankBar == nullptr || modifiedBaseline.empty())
-        return;
-    auto& tree = pluginProcessor.apvts;
-    const auto differs = std::any_of (modifiedBaseline.begin(), modifiedBaseline.end(), [&tree] (const auto& entry)
-    {
-        const auto* raw = tree.getRawParameterValue (entry.first);
-        // NaN on either side counts as a change.
-        return raw != nullptr && ! (raw->load() == entry.second);
-    });
-    bankBar->setModified (differs);
 }
 
 //==============================================================================
@@ -320,8 +303,6 @@ void PluginEditor::buildHeaderIcons()
     abCopyIcon = makeHeadIcon ("J294_icon_state_copy_4f.png", 4);
     tipsIcon = makeHeadIcon ("J294_icon_tips_2f.png", 2);
 
-    // The A/B icons switch and copy slots with that work of their own; until then they show their
-    // state and explain themselves.
     auto& slots = pluginProcessor.abSlots;
     prevIcon->onClick = [this] (const juce::MouseEvent&)
     {
@@ -336,6 +317,15 @@ void PluginEditor::buildHeaderIcons()
     bypassIcon->getState = [this] (bool) { return shownBypass ? 1 : 0; };
     bypassIcon->onClick = [this] (const juce::MouseEvent&) { toggleBypass(); };
     abSwitchIcon->getState = [&slots] (bool) { return slots.current == 1 ? 1 : 0; };
+    abSwitchIcon->onClick = [this, &slots] (const juce::MouseEvent&) { switchABSlot (1 - slots.current); };
+    abCopyIcon->onClick = [this] (const juce::MouseEvent&)
+    {
+        copyABSlot();
+        copyLitUntil = clock() + copyLitMs;
+        if (copyLitUntil == 0)
+            copyLitUntil = 1;
+        abCopyIcon->repaint();
+    };
     abCopyIcon->getState = [this, &slots] (bool hovered)
     {
         const auto slotB = slots.current == 1;
@@ -359,6 +349,13 @@ void PluginEditor::buildHeaderIcons()
 void PluginEditor::paint (juce::Graphics& g)
 {
     g.fillAll (juce::Colours::black);
+    if (aboutWindow.openFlag == 0 && (midiPanel == nullptr || ! midiPanel->isVisible()))
+        return;
+
+    // The About window and the mapping panel sit on a blurred picture of the editor under a veil.
+    if (aboutBackdrop.isValid())
+        g.drawImage (aboutBackdrop, fitContentBox().toFloat());
+    g.fillAll (juce::Colours::black.withAlpha (0.2f));
 }
 
 int PluginEditor::getControlParameterIndex (juce::Component& component)
@@ -441,16 +438,6 @@ void PluginEditor::midiLearnClicked()
     repaint();
 }
 
-void PluginEditor::takeModifiedBaseline()
-{
-    modifiedBaseline.clear();
-    for (auto* parameter : pluginProcessor.getParameters())
-        if (const auto* withId = dynamic_cast<const juce::AudioProcessorParameterWithID*> (parameter))
-            if (withId->paramID != ParameterIds::infoDumpId)
-                if (const auto* raw = pluginProcessor.apvts.getRawParameterValue (withId->paramID))
-                    modifiedBaseline[withId->paramID] = raw->load();
-}
-
 float PluginEditor::liveHelpValue (const juce::String& key) const
 {
     if (key == "tt_live_mono")
@@ -464,8 +451,8 @@ float PluginEditor::liveHelpValue (const juce::String& key) const
 
 bool PluginEditor::isOverlayOpen() const
 {
-    return (midiPanel != nullptr && midiPanel->isVisible()) || (bankBrowser != nullptr && bankBrowser->isVisible())
-           || inlineMenu.isVisible();
+    return aboutWindow.openFlag != 0 || (midiPanel != nullptr && midiPanel->isVisible())
+           || (bankBrowser != nullptr && bankBrowser->isVisible()) || inlineMenu.isVisible();
 }
 
 bool PluginEditor::hasPassed (juce::uint32 now, juce::uint32 deadline) noexcept

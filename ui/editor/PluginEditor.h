@@ -6,6 +6,7 @@
 #include "processor/PluginProcessor.h"
 #include "ui/browser/VNBankBar.h"
 #include "ui/browser/VNBankBrowser.h"
+#include "ui/editor/VersionWindowGui.h"
 #include "ui/widgets/Goniometer.h"
 #include "ui/widgets/HamburgerButton.h"
 #include "ui/widgets/HeadIcon.h"
@@ -45,6 +46,8 @@ public:
     static constexpr juce::uint32 messageHoldMs = 1500;
     static constexpr juce::uint32 notificationHoldMs = 4000;
     static constexpr juce::uint32 startupErrorHoldMs = 8000;
+    /** How long the copy icon stays lit after a click. */
+    static constexpr juce::uint32 copyLitMs = 130;
 
     static inline const juce::String welcomeText { "J294 TENVORA. Hover over any knob or meter to see what it does." };
     static inline const juce::String tooltipsOnText { "J294 TENVORA. Hover any control to see how it works." };
@@ -54,7 +57,9 @@ public:
 
     //==============================================================================
     void mouseDown (const juce::MouseEvent&) override;
+    bool keyPressed (const juce::KeyPress&) override;
     void paint (juce::Graphics&) override;
+    void paintOverChildren (juce::Graphics&) override;
     void resized() override;
     void moved() override;
     int getControlParameterIndex (juce::Component&) override;
@@ -121,10 +126,83 @@ public:
     void toggleTooltips();
     /** Where a click toggles the hover help, in editor coordinates. */
     juce::Rectangle<float> helpLineArea() const;
+    /** A left click on the editor's surface: inside the help line it toggles the hover help. */
+    void clickHelpLine (juce::Point<float> position);
 
-    /** An overlay takes the mouse and the help line: the mapping panel, the preset browser or the
-        in-window menu is open. */
+    /** An overlay takes the mouse and the help line: the About window, the mapping panel, the preset
+        browser or the in-window menu is open. */
     bool isOverlayOpen() const;
+
+    //==============================================================================
+    // The menu and its actions.
+
+    /** The MENU button's three pages: main, manuals and MIDI. Guides are looked up on every call. */
+    std::vector<InlineMenu::Page> buildMenuPages() const;
+    void showMenu();
+    void handleMenuResult (int id);
+    /** Shows pages on the one in-window menu, laid out in design units and drawn at the window's
+        scale. `at` is in the anchor's coordinates, or the editor's when the anchor is null. */
+    void showInlineMenuPages (juce::Component* anchor, juce::Point<int> at, std::vector<InlineMenu::Page> pages,
+                              std::function<void (int)> onResult);
+    void showInlineMenu (juce::Component* anchor, juce::Point<int> at, InlineMenu::Page items,
+                         std::function<void (int)> onResult);
+    /** The guide of a suffix ("EN", "EN_D", ...) in the first data folder that has it; otherwise where
+        the user's own data folder would hold it. */
+    static juce::File findUserGuide (const juce::String& suffix);
+    static void addGuideItems (InlineMenu::Page& page, const juce::String& code, int darkId, int printId);
+    void openUserGuide (const juce::File& file);
+    /** Makes the current width the one new instances open at; false when the Default preset could
+        not be written. */
+    bool setDefaultSize();
+
+    static inline const juce::String quickGuideAddress { "https://www.velloran.com/j294-tenvora/quick-guides" };
+
+    //==============================================================================
+    // A/B comparison.
+
+    void copyABSlot();
+    void switchABSlot (int targetSlot);
+
+    //==============================================================================
+    // MIDI learn and the mapping files.
+
+    struct LearnEntry
+    {
+        juce::Component* control = nullptr;
+        juce::String parameterId;
+    };
+    void buildMidiLearnRegistry();
+    bool showMidiForgetMenu (juce::Component& control, const juce::String& parameterId);
+    void loadMidiMappingsDialog();
+    void saveMidiMappingsDialog();
+    /** What the dialogs do with the file the user chose. */
+    void loadMidiMappingsFrom (const juce::File& chosen);
+    void saveMidiMappingsTo (const juce::File& chosen);
+    void showMidiManagePanel();
+    void closeMidiManagePanel();
+    /** The mapping panel's bounds in an editor of that size: a share of the window within the
+        panel's comfortable range, never larger than the window. */
+    static juce::Rectangle<int> midiPanelBoundsFor (int editorWidth, int editorHeight);
+    /** Asks inside the window before a mapping file is written over. */
+    void askToReplaceMappingFile (const juce::File& file);
+
+    //==============================================================================
+    // Header icons, view switches and overlays.
+
+    /** A click in the goniometer's circle: the next scope view (the previous one with `back`). */
+    void switchScopeView (bool back);
+    /** Whether a point in editor coordinates lies inside the goniometer's circle. */
+    bool isInScopeCircle (juce::Point<float> position) const;
+    void hideChildrenForOverlay();
+    void restoreHiddenChildren();
+    void showAbout();
+    /** A picture of the content box, blurred: what the About window and the mapping panel sit on. */
+    juce::Image blurredSnapshot();
+    /** A 7-tap Gaussian blur of radius 3 over a whole ARGB image, pixels beyond its edges counting as
+        transparent black. The square kernel is the product of two line kernels, so two passes of 7
+        taps give its result at a seventh of the work (JUCE's own convolution also steps its pointers
+        outside the image at the edges). */
+    static void gaussianBlur (juce::Image& image);
 
     //==============================================================================
     // Bindings with logic of their own.
@@ -146,6 +224,8 @@ public:
     std::function<juce::uint32()> clock = [] { return juce::Time::getMillisecondCounter(); };
     std::function<juce::ModifierKeys()> realtimeModifiers = [] { return juce::ModifierKeys::getCurrentModifiersRealtime(); };
     std::function<bool()> windowViewable = [this] { return isHostWindowViewable(); };
+    /** Opens a file, a folder or a web page with the desktop's default application. */
+    std::function<bool (const juce::String&)> openExternally;
 
     //==============================================================================
     const juce::Displays::Display* lastDisplay = nullptr;
@@ -164,6 +244,10 @@ public:
     /** Lent to menuButton, so declared before it. */
     juce::Array<juce::Image> menuIconFrames;
     HamburgerButton menuButton;
+    VersionWindowGui aboutWindow;
+    int aboutShown = 0;
+    juce::Image aboutBackdrop;
+    juce::Array<juce::Component*> hiddenForOverlay;
     bool backgroundOk = false;
     std::unique_ptr<HeadIcon> bypassIcon, prevIcon, nextIcon, abSwitchIcon, abCopyIcon, tipsIcon;
     bool shownBypass = false;
@@ -171,7 +255,11 @@ public:
     juce::uint32 copyLitUntil = 0;
     std::unique_ptr<MidiLearnButton> midiLearnButton;
     int learnRepaintTicks = 0;
+    juce::Array<LearnEntry> learnRegistry;
     std::unique_ptr<j294p::MidiMapManagePanel> midiPanel;
+    std::unique_ptr<juce::FileChooser> fileChooser;
+    /** The question before a mapping file is replaced; null until first asked. */
+    std::unique_ptr<j294p::MidiMapManagePanel::ConfirmOverlay> replaceQuestion;
     juce::String messageText;
     juce::uint32 messageDeadline = 0;
     juce::WeakReference<juce::Component> latchedComponent;
@@ -199,6 +287,8 @@ private:
     void loadSkin();
     void buildHeaderIcons();
     void buildPresetBar();
+    /** No button below parent, at any depth, takes the keyboard focus. */
+    static void dropButtonFocus (juce::Component& parent);
     std::unique_ptr<HeadIcon> makeHeadIcon (const juce::String& fileName, int frames);
     void layoutChildren (juce::Rectangle<int> box);
     /** The help target under the mouse (or latched), and the position it is judged at. */

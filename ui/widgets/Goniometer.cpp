@@ -68,20 +68,23 @@ void Goniometer::releaseLineBuffers()
     dirtyArea = {};
 }
 
-bool Goniometer::refreshFromRing (int scopeView)
+bool Goniometer::setView (int scopeView)
 {
-    bool changed = false;
-
     const auto transfer = scopeView == transferView;
     const auto line = scopeView == xyLineView;
-    if (transfer != isTransfer || line != isLine)
-    {
-        if (isLine && ! line)
-            releaseLineBuffers();
-        isTransfer = transfer;
-        isLine = line;
-        changed = true;
-    }
+    if (transfer == isTransfer && line == isLine)
+        return false;
+
+    if (isLine && ! line)
+        releaseLineBuffers();
+    isTransfer = transfer;
+    isLine = line;
+    return true;
+}
+
+bool Goniometer::refreshFromRing (int scopeView)
+{
+    bool changed = setView (scopeView);
 
     if (copyRing)
     {

@@ -51,6 +51,10 @@ public:
         mid and side levels, correlation; repaints when anything drawn changed. Returns whether it did. */
     bool refreshFromRing (int scopeView);
 
+    /** The view flags for a scopeView; the line view's buffers go when it is left. Returns whether a
+        flag changed (the caller repaints). */
+    bool setView (int scopeView);
+
     /** The processor's mono state; a change repaints. */
     void setMonoMode (bool mono);
 

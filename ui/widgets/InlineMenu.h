@@ -68,6 +68,7 @@ public:
 
     bool isOpen() const noexcept { return ! pages.empty(); }
     int currentPage() const noexcept { return page; }
+    const std::vector<Page>& getPages() const noexcept { return pages; }
     int hoveredRow() const noexcept { return hoverRow; }
     Backdrop& getBackdrop() noexcept { return backdrop; }
 

@@ -4,6 +4,7 @@
 
 #include "midi/MidiCcMap.h"
 
+using editortest::centreInEditor;
 using editortest::EditorFixture;
 using editortest::GestureCounter;
 using editortest::Look;
@@ -12,11 +13,6 @@ using widgettest::DesktopDriver;
 namespace
 {
 const juce::ModifierKeys shift { juce::ModifierKeys::shiftModifier };
-
-juce::Point<float> centreInEditor (PluginEditor& editor, juce::Component& c)
-{
-    return editor.getLocalPoint (&c, c.getLocalBounds().getCentre()).toFloat();
-}
 } // namespace
 
 TEST (EditorBindings, TheHostFindsTheParameterOfEveryControlInBothLooks)

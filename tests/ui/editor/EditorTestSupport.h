@@ -74,6 +74,12 @@ struct EditorFixture
     std::unique_ptr<PluginEditor> editor;
 };
 
+/** The centre of a child of the editor, at any depth, in the editor's coordinates. */
+inline juce::Point<float> centreInEditor (PluginEditor& editor, juce::Component& c)
+{
+    return editor.getLocalPoint (&c, c.getLocalBounds().getCentre()).toFloat();
+}
+
 /** Runs the message loop for a while: asynchronous clicks and calls arrive. */
 inline void dispatchFor (int milliseconds)
 {

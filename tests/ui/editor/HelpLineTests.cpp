@@ -6,17 +6,13 @@
 #include "ui/editor/HelpZones.h"
 #include "../meters/MeterTestSupport.h"
 
+using editortest::centreInEditor;
 using editortest::EditorFixture;
 using editortest::Look;
 using widgettest::DesktopDriver;
 
 namespace
 {
-juce::Point<float> centreInEditor (PluginEditor& editor, juce::Component& c)
-{
-    return editor.getLocalPoint (&c, c.getLocalBounds().getCentre()).toFloat();
-}
-
 const juce::String modulationGeneral = "How hard the signal works the transmitter, as a peak reading in %. Hover each colored zone to see what it means.";
 const juce::String modulationClean = "The clean range, 0-85%. The tubes are working and nothing reaches a limit.";
 const juce::String modulationLoud = "Loud, 85-100%. The tubes start to lean on peaks and the lamps begin to blink.";

@@ -1,0 +1,280 @@
+// MIDI learn in the editor: arming a control by a click, the frames and badges, the forget menu, what
+// the mapping dialogs do with the chosen file, and the mapping panel over the editor.
+#include "EditorTestSupport.h"
+
+#include "midi/MidiCcMap.h"
+
+using editortest::EditorFixture;
+using editortest::Look;
+using widgettest::DesktopDriver;
+
+namespace
+{
+juce::Rectangle<float> boundsInEditor (PluginEditor& editor, juce::Component& c)
+{
+    return editor.getLocalArea (&c, c.getLocalBounds()).toFloat();
+}
+
+void learn (MidiCcMap& map, const juce::String& id, int cc)
+{
+    ASSERT_TRUE (map.armLearn (id));
+    map.handleControllerMessage (cc, 64);
+}
+
+bool near (juce::Colour a, juce::Colour b)
+{
+    return std::abs (a.getRed() - b.getRed()) < 24 && std::abs (a.getGreen() - b.getGreen()) < 24
+           && std::abs (a.getBlue() - b.getBlue()) < 24;
+}
+
+std::vector<std::pair<int, juce::String>> mappingsIn (const juce::File& file)
+{
+    PluginProcessor reader;
+    reader.midiMap.clearAll();
+    EXPECT_TRUE (reader.midiMap.loadFromFile (file)) << file.getFullPathName();
+    return reader.midiMap.listMappings();
+}
+} // namespace
+
+TEST (MidiLearnScreens, EveryKnobAndThePowerSwitchAreLearnable)
+{
+    EditorFixture f;
+    auto& editor = f.open();
+    juce::StringArray ids;
+    for (const auto& entry : editor.learnRegistry)
+        ids.add (entry.parameterId + (entry.control != nullptr && entry.control->getName() == entry.parameterId ? "" : " (wrong control)"));
+    EXPECT_EQ (ids.joinIntoString (" "), "vn_j294_depth_s vn_j294_mismatch_s vn_j294_drive_s vn_j294_sag_s vn_j294_bias_s "
+                                         "vn_j294_mix_s vn_j294_input_s vn_j294_trim_s vn_j294_bypass_b");
+}
+
+TEST (MidiLearnScreens, InLearnModeAClickArmsTheKnobWithoutMovingItAndAControllerGetsABadge)
+{
+    J294_NEEDS_DISPLAY();
+    EditorFixture f;
+    auto& editor = f.open();
+    auto& map = f.processor.midiMap;
+    auto& drive = editor.knobPanel.getKnob (PluginGUI::driveKnob);
+    const auto before = f.raw (ParameterIds::driveId);
+    map.learnActive = true;
+
+    const auto knob = boundsInEditor (editor, drive);
+    {
+        DesktopDriver driver (editor);
+        driver.press (knob.getCentre());
+        driver.dragTo (knob.getCentre().translated (0.0f, -60.0f));
+        driver.release (knob.getCentre().translated (0.0f, -60.0f));
+    }
+    EXPECT_FLOAT_EQ (f.raw (ParameterIds::driveId), before);
+    EXPECT_TRUE (map.isArmed (ParameterIds::driveId));
+
+    const auto frameLeft = juce::Point<int> ((int) knob.getX() - 2, (int) knob.getCentreY());
+    auto image = editor.createComponentSnapshot (editor.getLocalBounds(), true, 1.0f);
+    EXPECT_TRUE (near (image.getPixelAt (frameLeft.x, frameLeft.y), juce::Colour (0xffffa500)));
+
+    map.handleControllerMessage (20, 100);
+    EXPECT_EQ (map.ccForParameter (ParameterIds::driveId), 20);
+    image = editor.createComponentSnapshot (editor.getLocalBounds(), true, 1.0f);
+    const juce::Colour cream (0xffebe6d7);
+    // The mapped frame is thinner: a pale line over the dark panel.
+    EXPECT_GT (image.getPixelAt (frameLeft.x, frameLeft.y).getPerceivedBrightness(), 0.6f);
+    // The badge sits on the frame's top right corner: "CC20", four characters wide.
+    const auto bh = juce::jmax (11.0f, (knob.getHeight() + 4.0f) * 0.24f);
+    const auto bw = 4.0f * bh * 0.62f + 4.0f;
+    const auto badgeLeft = knob.getRight() + 2.0f - bw;
+    EXPECT_TRUE (near (image.getPixelAt ((int) badgeLeft + 2, (int) (knob.getY() - 2.0f)), cream));
+    EXPECT_FALSE (near (image.getPixelAt ((int) badgeLeft - 3, (int) (knob.getY() - 2.0f - bh * 0.4f)), cream));
+
+    // Out of learn mode the same drag moves the knob.
+    map.learnActive = false;
+    {
+        DesktopDriver driver (editor);
+        driver.press (knob.getCentre());
+        driver.dragTo (knob.getCentre().translated (0.0f, -60.0f));
+        driver.release (knob.getCentre().translated (0.0f, -60.0f));
+    }
+    EXPECT_NE (f.raw (ParameterIds::driveId), before);
+}
+
+TEST (MidiLearnScreens, RightClickOnAMappedControlOffersToForgetItsControllers)
+{
+    J294_NEEDS_DISPLAY();
+    EditorFixture f;
+    auto& editor = f.open();
+    auto& map = f.processor.midiMap;
+    learn (map, ParameterIds::mixId, 74);
+    learn (map, ParameterIds::mixId, 12);
+    learn (map, ParameterIds::sagId, 30);
+    auto& mix = editor.knobPanel.getKnob (PluginGUI::mixKnob);
+    auto& drive = editor.knobPanel.getKnob (PluginGUI::driveKnob);
+
+    DesktopDriver driver (editor);
+    // An unmapped knob has nothing to forget.
+    driver.rightClick (boundsInEditor (editor, drive).getCentre());
+    EXPECT_FALSE (editor.inlineMenu.isVisible());
+
+    driver.rightClick (boundsInEditor (editor, mix).getCentre());
+    ASSERT_TRUE (editor.inlineMenu.isVisible());
+    ASSERT_EQ (editor.inlineMenu.getPages().size(), 1u);
+    ASSERT_EQ (editor.inlineMenu.getPages()[0].size(), 1u);
+    EXPECT_EQ (editor.inlineMenu.getPages()[0][0].text, "MIDI Forget (CC 12)");
+
+    editor.inlineMenu.keyPressed (juce::KeyPress (juce::KeyPress::downKey));
+    editor.inlineMenu.keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
+    EXPECT_EQ (map.ccForParameter (ParameterIds::mixId), -1);
+    EXPECT_EQ (map.ccForParameter (ParameterIds::sagId), 30);
+    // The change is on disk at once.
+    EXPECT_EQ (mappingsIn (currentMapFile()), (std::vector<std::pair<int, juce::String>> { { 30, ParameterIds::sagId } }));
+}
+
+TEST (MidiLearnScreens, SavingAddsTheExtensionAndNeverReplacesAFileWithoutAsking)
+{
+    EditorFixture f;
+    auto& editor = f.open();
+    auto& map = f.processor.midiMap;
+    learn (map, ParameterIds::driveId, 20);
+    const auto folder = midiMapFolder();
+    folder.createDirectory();
+
+    const auto savedHere = [] (const juce::File& file) { return file.existsAsFile() && file.loadFileAsString().contains ("vn_j294_drive_s"); };
+    const auto questionShown = [&editor] { return editor.replaceQuestion != nullptr && editor.replaceQuestion->isVisible(); };
+
+    // Typed without an extension, nothing there yet: written with it.
+    editor.saveMidiMappingsTo (folder.getChildFile ("Live"));
+    EXPECT_TRUE (savedHere (folder.getChildFile ("Live.j294midi")));
+    EXPECT_FALSE (folder.getChildFile ("Live").exists());
+    EXPECT_FALSE (questionShown());
+
+    // Another extension is replaced.
+    editor.saveMidiMappingsTo (folder.getChildFile ("Set.txt"));
+    EXPECT_TRUE (savedHere (folder.getChildFile ("Set.j294midi")));
+
+    // Chosen with its extension: the dialog already asked, so it is written over.
+    const auto chosen = folder.getChildFile ("Chosen.j294midi");
+    chosen.replaceWithText ("old");
+    editor.saveMidiMappingsTo (chosen);
+    EXPECT_TRUE (savedHere (chosen));
+
+    // Typed without the extension over an existing file, and over the default mappings: asked first.
+    for (const auto* typed : { "Old", "Default" })
+    {
+        const auto target = folder.getChildFile (juce::String (typed) + ".j294midi");
+        target.replaceWithText ("old");
+        editor.saveMidiMappingsTo (folder.getChildFile (typed));
+        ASSERT_TRUE (questionShown()) << typed;
+        EXPECT_TRUE (editor.replaceQuestion->message.contains (target.getFileName()));
+        EXPECT_EQ (target.loadFileAsString(), "old");
+
+        editor.replaceQuestion->onCancel();
+        EXPECT_FALSE (questionShown());
+        EXPECT_EQ (target.loadFileAsString(), "old");
+
+        editor.saveMidiMappingsTo (folder.getChildFile (typed));
+        editor.replaceQuestion->onConfirm();
+        EXPECT_FALSE (questionShown());
+        EXPECT_TRUE (savedHere (target)) << typed;
+    }
+
+    // Escape answers no.
+    folder.getChildFile ("Esc.j294midi").replaceWithText ("old");
+    editor.saveMidiMappingsTo (folder.getChildFile ("Esc"));
+    EXPECT_TRUE (editor.keyPressed (juce::KeyPress (juce::KeyPress::escapeKey)));
+    EXPECT_FALSE (questionShown());
+    EXPECT_EQ (folder.getChildFile ("Esc.j294midi").loadFileAsString(), "old");
+
+    // A cancelled dialog gives an empty file: nothing happens.
+    editor.saveMidiMappingsTo (juce::File());
+    EXPECT_FALSE (questionShown());
+}
+
+TEST (MidiLearnScreens, LoadingAFileReplacesTheMappingsKeepsThemAndRefreshesThePanel)
+{
+    EditorFixture f;
+    auto& editor = f.open();
+    auto& map = f.processor.midiMap;
+    learn (map, ParameterIds::driveId, 20);
+    editor.showMidiManagePanel();
+
+    PluginProcessor other;
+    other.midiMap.clearAll();
+    learn (other.midiMap, ParameterIds::biasId, 33);
+    const auto file = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("Load.j294midi");
+    ASSERT_TRUE (other.midiMap.saveToFile (file));
+
+    // Missing and unreadable files change nothing.
+    editor.loadMidiMappingsFrom (file.getSiblingFile ("Missing.j294midi"));
+    file.getSiblingFile ("Junk.j294midi").replaceWithText ("junk");
+    editor.loadMidiMappingsFrom (file.getSiblingFile ("Junk.j294midi"));
+    EXPECT_EQ (map.ccForParameter (ParameterIds::driveId), 20);
+
+    editor.loadMidiMappingsFrom (file);
+    const std::vector<std::pair<int, juce::String>> expected { { 33, ParameterIds::biasId } };
+    EXPECT_EQ (map.listMappings(), expected);
+    EXPECT_EQ (mappingsIn (currentMapFile()), expected);
+    EXPECT_EQ (editor.midiPanel->getNumRows(), 1);
+}
+
+TEST (MidiLearnScreens, ThePanelFitsEveryWindowSizeAndFollowsAResize)
+{
+    struct Case
+    {
+        int width, height;
+        juce::Rectangle<int> panel;
+    };
+    const Case cases[] = {
+        { 228, 126, { 0, 0, 228, 126 } },       // a host's smallest scaled window: the whole window
+        { 455, 252, { 47, 0, 360, 252 } },      // the smallest window: the panel's least width, the window's height
+        { 910, 505, { 205, 101, 501, 303 } },   // a share of the window
+        { 1820, 1010, { 460, 202, 900, 606 } }, // the panel's largest width
+        { 2275, 1262, { 687, 321, 900, 620 } }, // the panel's largest
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ (PluginEditor::midiPanelBoundsFor (c.width, c.height), c.panel) << c.width << " x " << c.height;
+
+    EditorFixture f;
+    auto& editor = f.open();
+    editor.setSize (910, 505);
+    editor.showMidiManagePanel();
+    editor.setSize (455, 252);
+    EXPECT_EQ (editor.midiPanel->getBounds(), PluginEditor::midiPanelBoundsFor (455, 252));
+}
+
+TEST (MidiLearnScreens, ThePanelHidesTheEditorAndClosingRestoresExactlyWhatWasShown)
+{
+    EditorFixture f;
+    auto& editor = f.open();
+    editor.showMenu();
+    ASSERT_TRUE (editor.inlineMenu.isVisible());
+
+    juce::Array<juce::Component*> shownBefore;
+    for (auto* child : editor.getChildren())
+        if (child->isVisible() && child != &editor.inlineMenu && child != &editor.inlineMenu.getBackdrop())
+            shownBefore.add (child);
+
+    editor.showMidiManagePanel();
+    EXPECT_FALSE (editor.inlineMenu.isVisible());
+    EXPECT_TRUE (editor.midiPanel->isVisible());
+    EXPECT_TRUE (editor.aboutBackdrop.isValid());
+    EXPECT_TRUE (editor.isOverlayOpen());
+    // Only the host's resize corner stays above it.
+    for (auto* child : editor.getChildren())
+    {
+        if (dynamic_cast<juce::ResizableCornerComponent*> (child) != nullptr)
+            continue;
+        EXPECT_EQ (child->isVisible(), child == editor.midiPanel.get()) << typeid (*child).name();
+    }
+
+    // Escape closes it, like its Close button.
+    EXPECT_TRUE (editor.keyPressed (juce::KeyPress (juce::KeyPress::escapeKey)));
+    juce::Array<juce::Component*> shownAfter;
+    for (auto* child : editor.getChildren())
+        if (child->isVisible())
+            shownAfter.add (child);
+    EXPECT_EQ (shownAfter, shownBefore);
+    EXPECT_TRUE (editor.hiddenForOverlay.isEmpty());
+
+    // Opened again, it closes through its own button.
+    editor.showMidiManagePanel();
+    editor.midiPanel->onClose();
+    EXPECT_FALSE (editor.midiPanel->isVisible());
+    EXPECT_FALSE (editor.keyPressed (juce::KeyPress (juce::KeyPress::escapeKey)));
+}
