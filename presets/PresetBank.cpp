@@ -75,6 +75,51 @@ bool hasPresetPattern (const juce::String& fileName)
     return fileName.endsWith (ProductNames::presetExtension);
 }
 
+/** The real path of an existing entry, links resolved; empty when it cannot be resolved. */
+juce::String realPathOf (const juce::String& path)
+{
+    char* resolved = ::realpath (path.toRawUTF8(), nullptr);
+    if (resolved == nullptr)
+        return {};
+    const auto result = juce::String (juce::CharPointer_UTF8 (resolved));
+    std::free (resolved);
+    return result;
+}
+
+/** folder is root or lies below it, by its written path and by where its nearest existing ancestor
+    really is. Path strings alone would let "root/../x" or a link inside the bank lead elsewhere, and
+    createDirectory would then make folders there. */
+bool liesInFolder (const juce::File& folder, const juce::File& root)
+{
+    const auto rootPath = root.getFullPathName();
+    const auto path = folder.getFullPathName();
+    if (rootPath.isEmpty() || path.isEmpty())
+        return false;
+    if (path != rootPath)
+    {
+        if (! path.startsWith (rootPath + "/"))
+            return false;
+        for (const auto& part : juce::StringArray::fromTokens (path.substring (rootPath.length() + 1), "/", {}))
+            if (part.isEmpty() || part == "." || part == "..")
+                return false;
+    }
+
+    auto existing = folder;
+    struct stat info {};
+    while (::lstat (existing.getFullPathName().toRawUTF8(), &info) != 0)
+    {
+        if (existing.getFullPathName() == rootPath)
+            return false;
+        existing = existing.getParentDirectory();
+    }
+
+    const auto realRoot = realPathOf (rootPath);
+    const auto realExisting = realPathOf (existing.getFullPathName());
+    if (realRoot.isEmpty() || realExisting.isEmpty())
+        return false;
+    return realExisting == realRoot || realExisting.startsWith (realRoot == "/" ? realRoot : realRoot + "/");
+}
+
 void seedBank (const juce::File& root, const juce::Array<juce::File>& factoryFolders)
 {
     juce::File source;
@@ -158,7 +203,9 @@ void countPresetsInFolder (const juce::File& folder, int& presets, int& others)
 
 juce::Result createFolderInBank (const juce::File& folder)
 {
-    presetBankRoot();
+    const auto root = presetBankRoot();
+    if (! liesInFolder (folder, root))
+        return juce::Result::fail ("That folder is not inside the preset bank.");
     return folder.createDirectory();
 }
 

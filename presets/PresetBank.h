@@ -21,7 +21,9 @@ juce::File defaultPresetFile();
     followed, but every real folder is visited once, so a link loop cannot make the walk endless. */
 void countPresetsInFolder (const juce::File& folder, int& presets, int& others);
 
-/** Makes sure folder exists (establishing the bank root first); the folder creation's own Result. */
+/** Makes sure folder exists (establishing the bank root first); the folder creation's own Result.
+    Fails without touching the disk when folder is not the bank root or below it: a path leaving it
+    through "..", or whose nearest existing folder is reached through a link out of the bank. */
 juce::Result createFolderInBank (const juce::File& folder);
 
 /** Moves or renames a file or folder, never replacing an existing entry. */

@@ -29,6 +29,7 @@ public:
         for (int f = 0; f < folderCount; ++f)
         {
             const auto folder = root.getChildFile ("Folder " + juce::String (f));
+            folder.createDirectory();
             for (int p = 0; p < presetsPerFolder; ++p)
             {
                 const int n = f * presetsPerFolder + p;

@@ -23,6 +23,8 @@ juce::File writePreset (const juce::File& file, const juce::String& note, const 
     record.note = note;
     record.tags = tags;
     record.params["vn_j294_mix_s"] = 1.0f;
+    // These banks lie outside the preset bank, where the store creates no folder by itself.
+    file.getParentDirectory().createDirectory();
     EXPECT_TRUE (writePresetFile (file, record));
     return file;
 }

@@ -1,4 +1,4 @@
-// Bank location, seeding, counting, non-replacing moves and temp names.
+// Bank location, seeding, counting, folder creation, non-replacing moves and temp names.
 #include "PresetTestSupport.h"
 
 #include "presets/PresetBank.h"
@@ -137,13 +137,44 @@ TEST (BankLocation, CountsPresetsAndOtherFilesEvenWithLinkLoops)
 
 TEST (BankLocation, CreateFolderInBankReportsFailures)
 {
-    const auto scratch = scratchFolder();
-    EXPECT_TRUE (createFolderInBank (scratch.getChildFile ("x/y/z")).wasOk());
-    EXPECT_TRUE (scratch.getChildFile ("x/y/z").isDirectory());
-    EXPECT_TRUE (createFolderInBank (scratch.getChildFile ("x/y/z")).wasOk());
+    const auto root = presetBankRoot();
+    EXPECT_TRUE (createFolderInBank (root).wasOk());
+    EXPECT_TRUE (createFolderInBank (root.getChildFile ("x/y/z")).wasOk());
+    EXPECT_TRUE (root.getChildFile ("x/y/z").isDirectory());
+    EXPECT_TRUE (createFolderInBank (root.getChildFile ("x/y/z")).wasOk());
 
-    makeFile (scratch, "blocker");
-    EXPECT_TRUE (createFolderInBank (scratch.getChildFile ("blocker/inner")).failed());
+    makeFile (root, "blocker");
+    EXPECT_TRUE (createFolderInBank (root.getChildFile ("blocker/inner")).failed());
+}
+
+TEST (BankLocation, CreateFolderInBankNeverMakesAFolderOutsideTheBank)
+{
+    const auto root = presetBankRoot();
+    const auto scratch = scratchFolder();
+    ::symlink (scratch.getFullPathName().toRawUTF8(), root.getChildFile ("link").getFullPathName().toRawUTF8());
+    const auto rootPath = root.getFullPathName();
+
+    const juce::File outside[] = {
+        scratch.getChildFile ("a"),
+        root.getParentDirectory().getChildFile ("Presets2"),
+        juce::File (rootPath + "/../escaped"),
+        juce::File (rootPath + "/new/../../escaped"),
+        root.getChildFile ("link/a"),
+        root.getChildFile ("link/deeper/a"),
+        juce::File(),
+    };
+    const auto homeBefore = listTree (juce::File (j294test::temporaryHome()));
+    for (const auto& folder : outside)
+        EXPECT_TRUE (createFolderInBank (folder).failed()) << folder.getFullPathName();
+    EXPECT_EQ (listTree (juce::File (j294test::temporaryHome())), homeBefore);
+
+    // Names JUCE would read as paths of their own are plain names inside the bank.
+    for (const char* name : { "~", "~root", "..x" })
+    {
+        const auto folder = childInFolder (root, name);
+        EXPECT_TRUE (createFolderInBank (folder).wasOk()) << name;
+        EXPECT_TRUE (folder.isDirectory()) << name;
+    }
 }
 
 TEST (BankLocation, MoveWithoutReplaceNeverReplaces)

@@ -186,9 +186,11 @@ TEST (PresetFile, FailedWritesChangeNothingAndLeaveNoTemporaryFile)
     EXPECT_EQ (entriesBesides (folder, { "Keep.J294Preset", "Folder.J294Preset", "blocker" }), juce::StringArray());
     EXPECT_EQ (checkSaveTarget (folder.getChildFile ("missing/missing.J294Preset")), "");
 
-    // A missing parent inside the bank is created.
-    EXPECT_TRUE (writePresetFile (folder.getChildFile ("new/deeper/P.J294Preset"), sampleRecord()));
-    EXPECT_TRUE (folder.getChildFile ("new/deeper/P.J294Preset").existsAsFile());
+    // A missing parent inside the bank is created; outside it, none is.
+    EXPECT_TRUE (writePresetFile (presetBankRoot().getChildFile ("new/deeper/P.J294Preset"), sampleRecord()));
+    EXPECT_TRUE (presetBankRoot().getChildFile ("new/deeper/P.J294Preset").existsAsFile());
+    EXPECT_FALSE (writePresetFile (folder.getChildFile ("new/deeper/P.J294Preset"), sampleRecord()));
+    EXPECT_FALSE (folder.getChildFile ("new").exists());
 }
 
 TEST (PresetFile, TheLongestNameTheRulesAllowSavesEveryTime)

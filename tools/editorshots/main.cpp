@@ -2,7 +2,8 @@
 // after three seconds of a busy programme through the real processor; then the preset browser open
 // over it (a folder, the favourites, search results, the save panel), the preset bar with its marks,
 // the menu on each of its pages, MIDI learn with badges, the mapping panel (also at the smallest
-// size), the About window and, in the skinned look, the A/B icons lit.
+// size), the About window, in the skinned look the A/B icons lit, and the browser's questions, tag
+// form and context menus.
 //
 //   editorshots [output folder]     (default: ./editorshots)
 //
@@ -18,6 +19,7 @@
 #include "processor/ProductConstants.h"
 #include "tools/support/BrowserScan.h"
 #include "tools/support/BusyProgramme.h"
+#include "tools/support/MouseEvents.h"
 #include "tools/support/ToolSupport.h"
 #include "ui/editor/PluginEditor.h"
 #include "ui/widgets/SkinImages.h"
@@ -336,6 +338,47 @@ int renderAbout (PluginProcessor& processor, bool skinned, int width, const juce
     return shots.failures;
 }
 
+
+/** Organising the bank: the two delete questions, the description-and-tags form, both context menus
+    and the tag menu. */
+int renderOrganising (PluginProcessor& processor, bool skinned, int width, const juce::File& folder)
+{
+    EditorShots shots (processor, skinned, width, folder);
+    if (! shots.lookAvailable())
+        return 0;
+
+    auto& browser = *shots.editor->bankBrowser;
+    browser.setBrowserVisible (true);
+    browser.stopTimer();
+    j294tools::runScanToHandBack (browser);
+    const auto keys = presetBankRoot().getChildFile ("Keys");
+    browser.showFolder (browser.findFolderIndex (keys));
+    browser.presetList.selectRow (0);
+    const auto preset = juce::File (browser.rowPaths[0]);
+
+    browser.deletePreset (preset);
+    shots.snapshot ("confirm_preset");
+    browser.deleteFolder (keys);
+    shots.snapshot ("confirm_folder");
+    browser.warningPanel.setVisible (false);
+
+    browser.editMetadataOf (preset);
+    shots.snapshot ("tags_form");
+    browser.closeSavePanel();
+
+    const auto rowCentre = [&browser] (juce::ListBox& list, int row)
+    { return list.getRowPosition (row, true).getCentre().toFloat(); };
+    browser.showFileMenu (0, j294tools::rightClickOn (browser.presetList, rowCentre (browser.presetList, 0)));
+    shots.snapshot ("menu_preset");
+    const auto folderRow = browser.findFolderIndex (keys) + 2;
+    browser.showCatMenu (folderRow, j294tools::rightClickOn (browser.folderList, rowCentre (browser.folderList, folderRow)));
+    shots.snapshot ("menu_folder");
+    browser.showTagMenu (preset, j294tools::rightClickOn (browser.presetList, rowCentre (browser.presetList, 0)));
+    shots.snapshot ("menu_tags");
+    shots.editor->inlineMenu.close();
+    return shots.failures;
+}
+
 /** The header's A/B icons with B heard, then with the copy icon lit; the help line tells of the switch.
     Only the skinned look has the icons. */
 int renderABIcons (PluginProcessor& processor, bool skinned, int width, const juce::File& folder)
@@ -383,7 +426,7 @@ int main (int argc, char** argv)
         writeSampleBank();
         using Render = int (*) (PluginProcessor&, bool, int, const juce::File&);
         for (auto render : { Render (renderBrowser), Render (renderMenu), Render (renderLearnMode), Render (renderMidiPanel),
-                             Render (renderAbout), Render (renderABIcons) })
+                             Render (renderAbout), Render (renderABIcons), Render (renderOrganising) })
             for (auto skinned : { true, false })
                 for (auto width : { 910, 1820 })
                     failures += render (processor, skinned, width, folder);

@@ -20,7 +20,6 @@ const juce::String middleDotSeparator { juce::CharPointer_UTF8 ("  \xc2\xb7  ") 
 const juce::String folderJoiner { juce::CharPointer_UTF8 (" \xc2\xb7 ") };
 const juce::String blackStar { juce::CharPointer_UTF8 ("\xe2\x98\x85") };
 const juce::String whiteStar { juce::CharPointer_UTF8 ("\xe2\x98\x86") };
-const juce::String folderDragPrefix { "J294FOLDER:" };
 
 /** A folder's path below the bank root as the browser shows it ("Bass · Sub"), made safe to show. */
 juce::String pathBelowRoot (const juce::File& folder, const juce::File& root)
@@ -162,7 +161,14 @@ void VNBankBrowser::CatModel::listBoxItemClicked (int row, const juce::MouseEven
         browser.leaveSearch();
     }
     browser.folderList.selectRow (row);
-    // A right click opens the folder menu, which comes with the bank's organising operations.
+    if (! isPrimaryClick (e))
+        browser.showCatMenu (row, e);
+}
+
+void VNBankBrowser::CatModel::backgroundClicked (const juce::MouseEvent& e)
+{
+    if (owner != nullptr && ! isPrimaryClick (e))
+        owner->showCatMenu (-1, e);
 }
 
 juce::var VNBankBrowser::CatModel::getDragSourceDescription (const juce::SparseSet<int>& rows)
@@ -407,9 +413,9 @@ void VNBankBrowser::listBoxItemClicked (int row, const juce::MouseEvent& e)
 
     if (! isPrimaryClick (e))
     {
-        // A right click selects the row; its menu comes with the bank's organising operations.
         presetList.selectRow (row);
         updateInfoStrip (row);
+        showFileMenu (row, e);
         return;
     }
 
@@ -421,6 +427,12 @@ void VNBankBrowser::listBoxItemClicked (int row, const juce::MouseEvent& e)
 
     updateInfoStrip (row);
     loadPresetRow (row, false);
+}
+
+void VNBankBrowser::backgroundClicked (const juce::MouseEvent& e)
+{
+    if (! isPrimaryClick (e))
+        showFileMenu (-1, e);
 }
 
 void VNBankBrowser::listBoxItemDoubleClicked (int row, const juce::MouseEvent& e)
@@ -624,6 +636,12 @@ bool VNBankBrowser::isGone (const juce::File& file) const
         return true;
     return std::any_of (goneFolders.begin(), goneFolders.end(), [&path] (const juce::String& folder)
                         { return path.startsWith (folder); });
+}
+
+void VNBankBrowser::markGone (const juce::File& file)
+{
+    goneSet.insert (file.getFullPathName());
+    ++generation;
 }
 
 void VNBankBrowser::markFolderGone (const juce::File& folder)

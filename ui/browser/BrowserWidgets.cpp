@@ -2,6 +2,8 @@
 // and the search field and lists that route keys and drops to the browser.
 #include "ui/browser/BrowserWidgets.h"
 
+#include "processor/ProductConstants.h"
+
 #include <cmath>
 
 juce::Font BrowserLAF::getTextButtonFont (juce::TextButton&, int buttonHeight)
@@ -176,7 +178,11 @@ CatListBox::CatListBox (const juce::String& name, juce::ListBoxModel* listModel)
 
 bool CatListBox::isInterestedInDragSource (const SourceDetails& details)
 {
-    return details.description.isString() && details.description.toString().isNotEmpty();
+    if (! details.description.isString())
+        return false;
+    const auto text = details.description.toString();
+    const auto rightForm = text.endsWith (ProductNames::presetExtension) || text.startsWith (folderDragPrefix);
+    return rightForm && (! isAcceptedDrop || isAcceptedDrop (text));
 }
 
 void CatListBox::itemDragEnter (const SourceDetails& details)

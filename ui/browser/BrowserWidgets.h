@@ -137,6 +137,9 @@ private:
 };
 
 /** The folder list: a BrowserListBox that also takes dropped presets and folders. */
+/** What a folder row's drag description starts with; the folder's full path follows. */
+inline const juce::String folderDragPrefix { "J294FOLDER:" };
+
 class CatListBox : public BrowserListBox,
                    public juce::DragAndDropTarget
 {
@@ -144,8 +147,9 @@ public:
     explicit CatListBox (const juce::String& name = {}, juce::ListBoxModel* listModel = nullptr);
     ~CatListBox() override = default;
 
-    /** Folder drags ("J294FOLDER:" and the folder) and preset drags (the preset's path) both describe
-        themselves with a non-empty string; nothing else is taken. */
+    /** A folder drag ("J294FOLDER:" and the folder) or a preset drag (a path ending in the preset
+        extension) that isAcceptedDrop also takes; a list may be dragged from another window, so
+        its text is checked, not trusted. */
     bool isInterestedInDragSource (const SourceDetails&) override;
     /** Reports the row under the pointer (-1 outside the rows) through onDragHoverRow. */
     void itemDragEnter (const SourceDetails&) override;
@@ -160,6 +164,8 @@ public:
     std::function<void (const juce::String&, int)> onDrop;
     /** The row under a drag, -1 for none. */
     std::function<void (int)> onDragHoverRow;
+    /** The owner's check of a description of the right form; none takes every such description. */
+    std::function<bool (const juce::String&)> isAcceptedDrop;
 
 private:
     void reportHoverRow (int row);

@@ -169,6 +169,8 @@ void VNBankBrowser::SavePanel::updateTagsCounter()
 //==============================================================================
 void VNBankBrowser::resetSavePanel()
 {
+    // One inline panel at a time: an open question is dropped unanswered.
+    warningPanel.setVisible (false);
     closeSavePanel();
     editFolderPath.clear();
     newFolderParent.clear();

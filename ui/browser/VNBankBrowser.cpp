@@ -2,6 +2,7 @@
 // 250 ms tick and the outside-click catcher.
 #include "ui/browser/VNBankBrowser.h"
 
+#include "platform/DesktopLauncher.h"
 #include "presets/Favourites.h"
 #include "ui/widgets/InlineMenu.h"
 #include "ui/widgets/Palette.h"
@@ -16,7 +17,8 @@ bool isAtOrBefore (juce::uint32 now, juce::uint32 deadline) noexcept
 } // namespace
 
 VNBankBrowser::VNBankBrowser (PluginProcessor& processorToUse)
-    : processor (processorToUse)
+    : openExternally ([] (const juce::String& target) { return j294::openWithDesktop (target); }),
+      processor (processorToUse)
 {
     const auto& palette = Palette::get();
 
@@ -50,15 +52,20 @@ VNBankBrowser::VNBankBrowser (PluginProcessor& processorToUse)
     // A row is chosen when the button comes up: a drag or a hold that starts on a row loads nothing.
     presetList.setRowSelectedOnMouseDown (false);
 
-    // A completed hold is the row's right click: it selects the row and opens its menu.
+    // A completed hold is the right click of the row under it, or of the empty space below the rows.
     const auto clickRowUnder = [] (juce::ListBox& list)
     {
         return [&list] (const juce::MouseEvent& e)
         {
             const auto local = e.getEventRelativeTo (&list);
             const auto row = list.getRowContainingPosition (local.x, local.y);
-            if (auto* model = list.getModel(); model != nullptr && juce::isPositiveAndBelow (row, model->getNumRows()))
+            auto* model = list.getModel();
+            if (model == nullptr)
+                return;
+            if (juce::isPositiveAndBelow (row, model->getNumRows()))
                 model->listBoxItemClicked (row, local);
+            else
+                model->backgroundClicked (local);
         };
     };
     presetHold.onHold = clickRowUnder (presetList);
@@ -77,6 +84,14 @@ VNBankBrowser::VNBankBrowser (PluginProcessor& processorToUse)
 
     // The search box takes its colours from the browser's look, but for its selection.
     searchBox.setColour (juce::TextEditor::highlightColourId, palette.selection);
+
+    folderList.onDrop = [this] (const juce::String& description, int row) { handleDrop (description, row); };
+    folderList.isAcceptedDrop = [this] (const juce::String& description) { return isAcceptableDrop (description); };
+
+    // Every key of the lists and the search box is the browser's first.
+    folderList.onKeyPress = [this] (const juce::KeyPress& key) { return handleBrowserKey (key, &folderList); };
+    presetList.onKeyPress = [this] (const juce::KeyPress& key) { return handleBrowserKey (key, &presetList); };
+    searchBox.onKeyPress = [this] (const juce::KeyPress& key) { return handleBrowserKey (key, &searchBox); };
 
     folderList.onSelectionMoved = [this] (int row) { folderSelectionMoved (row); };
     // Arrowing through the presets loads each one reached, and keeps the browser open.
@@ -102,9 +117,10 @@ VNBankBrowser::VNBankBrowser (PluginProcessor& processorToUse)
         button->setColour (juce::TextButton::textColourOffId, palette.text);
         addAndMakeVisible (button);
     }
-    // Organising the bank is not part of the browser yet; its buttons wait, greyed.
-    for (auto* button : { &newFolderButton, &renameButton, &deleteButton, &tagsButton })
-        button->setEnabled (false);
+    newFolderButton.onClick = [this] { doNewFolder(); };
+    renameButton.onClick = [this] { doRename(); };
+    deleteButton.onClick = [this] { doDelete(); };
+    tagsButton.onClick = [this] { tagsButtonClicked(); };
     saveButton.onClick = [this] { doSave (false); };
     saveAsButton.onClick = [this] { doSave (true); };
     closeButton.onClick = [this] { setBrowserVisible (false); };
@@ -141,6 +157,7 @@ VNBankBrowser::VNBankBrowser (PluginProcessor& processorToUse)
 
     addChildComponent (savePanel);
     savePanel.cancelButton.onClick = [this] { closeSavePanel(); };
+    addChildComponent (warningPanel);
 
     outsideCatcher.setInterceptsMouseClicks (true, false);
     outsideCatcher.setWantsKeyboardFocus (false);
@@ -192,13 +209,14 @@ void VNBankBrowser::setBrowserVisible (bool show)
 
     stopTimer();
     leaveSearch();
+    warningPanel.setVisible (false);
     closeSavePanel();
     giveAwayKeyboardFocus();
 }
 
 bool VNBankBrowser::isPanelOpen() const
 {
-    return isSavePanelVisible();
+    return isSavePanelVisible() || warningPanel.isVisible();
 }
 
 void VNBankBrowser::refresh()
@@ -277,6 +295,8 @@ void VNBankBrowser::resized()
     }
 
     savePanel.setBounds (getLocalBounds().reduced (getWidth() / 6, getHeight() / 8));
+    warningPanel.setBounds (juce::roundToInt (0.1 * getWidth()), juce::roundToInt (0.3 * getHeight()),
+                            juce::roundToInt (0.8 * getWidth()), juce::roundToInt (0.4 * getHeight()));
 }
 
 void VNBankBrowser::paint (juce::Graphics& g)

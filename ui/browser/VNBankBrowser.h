@@ -7,6 +7,7 @@
 #include "presets/BankScanThread.h"
 #include "processor/PluginProcessor.h"
 #include "ui/browser/BrowserWidgets.h"
+#include "ui/widgets/InlineMenu.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -51,6 +52,8 @@ public:
         int getNumRows() override;
         void paintListBoxItem (int row, juce::Graphics&, int width, int height, bool rowIsSelected) override;
         void listBoxItemClicked (int row, const juce::MouseEvent&) override;
+        /** A right click below the rows: the bank's own menu. */
+        void backgroundClicked (const juce::MouseEvent&) override;
         juce::var getDragSourceDescription (const juce::SparseSet<int>& rows) override;
 
         VNBankBrowser* owner = nullptr;
@@ -121,6 +124,29 @@ public:
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SavePanel)
     };
 
+    /** The browser's one yes/no question, in a box over the middle of the browser. */
+    class WarningInlinePanel : public juce::Component
+    {
+    public:
+        WarningInlinePanel();
+        ~WarningInlinePanel() override;
+
+        void paint (juce::Graphics&) override;
+        void resized() override;
+
+        EdgeButtonLAF buttonLook;
+        juce::TextButton okButton { "OK" };
+        juce::TextButton cancelButton { "CANCEL" };
+        std::function<void()> onConfirm;
+        std::function<void()> onCancel;
+        juce::String message;
+
+    private:
+        float scale() const { return (float) getWidth() / 576.0f; }
+
+        JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (WarningInlinePanel)
+    };
+
     /** A description line read from a file the index does not cover at its current time. */
     struct HoverCacheEntry
     {
@@ -148,6 +174,8 @@ public:
     void paintListBoxItem (int row, juce::Graphics&, int width, int height, bool rowIsSelected) override;
     void listBoxItemClicked (int row, const juce::MouseEvent&) override;
     void listBoxItemDoubleClicked (int row, const juce::MouseEvent&) override;
+    /** A right click below the rows: the menu of the folder shown. */
+    void backgroundClicked (const juce::MouseEvent&) override;
     juce::var getDragSourceDescription (const juce::SparseSet<int>& rows) override;
 
     void timerCallback() override;
@@ -244,6 +272,85 @@ public:
     bool checkTags (const juce::String& text);
 
     //==============================================================================
+    // The confirmation panel.
+
+    /** Asks in the warning panel; OK (or Return) hides it and runs the action, CANCEL (or Escape)
+        only hides it. A second question replaces the first, whose action never runs. */
+    void confirm (const juce::String& message, std::function<void()> action);
+
+    //==============================================================================
+    // Deleting: always to the Trash, always after a question.
+
+    /** DELETE: the current folder when the folder column was used last, else the selected preset. */
+    void doDelete();
+    /** Asks, then moves the preset to the Trash (never the startup Default at the bank root). */
+    void deletePreset (const juce::File& file);
+    /** Asks, telling what goes with the folder, then moves it to the Trash. */
+    void deleteFolder (const juce::File& folder);
+    /** Hides a preset's old path from the views until a scan of this generation confirms it. */
+    void markGone (const juce::File& file);
+
+    //==============================================================================
+    // Renaming and new folders, through the save panel.
+
+    /** RENAME: the selected preset, or the current folder when the folder column was used last. */
+    void doRename();
+    /** Opens the save panel to rename that preset file, with its description and tags. */
+    void beginPresetRename (const juce::File& file);
+    void beginFolderRename (const juce::File& folder);
+    /** NEW FOLDER: the save panel names a new folder inside the current one. */
+    void doNewFolder();
+
+    //==============================================================================
+    // Moving by drag and drop onto the folder column.
+
+    /** True for a description the folder column takes: a preset's absolute path in the bank, or
+        the folder prefix and an existing folder of the bank below its root, not a link. */
+    bool isAcceptableDrop (const juce::String& description) const;
+    void handleDrop (const juce::String& description, int row);
+    void movePresetTo (const juce::String& path, int folderIndex);
+    void moveFolderTo (const juce::String& path, int folderIndex);
+
+    //==============================================================================
+    // Descriptions and tags.
+
+    /** The description-and-tags form for the selected preset. */
+    void doEditMetadata();
+    /** The description-and-tags form for that preset file. */
+    void editMetadataOf (const juce::File& file);
+    /** Adds the tag to the preset, or removes it when the preset has it (ignoring case). */
+    void toggleTag (const juce::File& file, const juce::String& tag);
+    /** The tag menu of a preset: its own tags ticked, then the bank's most used; tagList gets the
+        tag of each tag row (row id 100 + i stands for entry i). */
+    void buildTagMenu (const juce::File& file, InlineMenu::Page& items, juce::StringArray& tagList);
+    void showTagMenu (const juce::File& file, const juce::MouseEvent& event);
+    void handleTagMenuResult (const juce::File& file, const juce::StringArray& tagList, int result);
+    /** TAGS: the tag menu of the selected preset under the button. */
+    void tagsButtonClicked();
+
+    //==============================================================================
+    // Context menus.
+
+    /** Shows a menu at the event's position through the editor this browser lies in (none without). */
+    void showBrowserMenu (const juce::MouseEvent& event, InlineMenu::Page items, std::function<void (int)> onResult);
+    InlineMenu::Page buildCatMenuItems (int row) const;
+    InlineMenu::Page buildFileMenuItems (int row) const;
+    void showCatMenu (int row, const juce::MouseEvent& event);
+    void showFileMenu (int row, const juce::MouseEvent& event);
+    /** A folder opened in the file manager; a preset's folder for a preset file. */
+    void showInFileManager (const juce::File& fileOrFolder);
+
+    //==============================================================================
+    // Keyboard.
+
+    /** Every key of the browser's lists and search box comes here first, then those nobody took. */
+    bool handleBrowserKey (const juce::KeyPress& key, juce::Component* source);
+    /** The keys the browser acts on: the arrows, page keys, Home, End, Return, Delete, Backspace,
+        Ctrl+S and Ctrl+Shift+S. */
+    static bool isBrowserKey (const juce::KeyPress& key);
+    bool keyPressed (const juce::KeyPress&) override;
+
+    //==============================================================================
     // Rescans.
 
     /** Starts a scan unless one is running. */
@@ -260,6 +367,8 @@ public:
     /** What the browser asks of the outside world; tests replace them. */
     std::function<juce::uint32()> clock = [] { return juce::Time::getMillisecondCounter(); };
     std::function<juce::Point<int>()> mousePosition = [this] { return getMouseXYRelative(); };
+    /** Hands a file, a folder or a web page to the desktop, never through a shell. */
+    std::function<bool (const juce::String&)> openExternally;
 
     //==============================================================================
     std::function<void (const juce::String&)> onPresetLoaded;
@@ -300,6 +409,7 @@ public:
     bool favouritesOnly = false;
     int matchCount = 0;
     SavePanel savePanel;
+    WarningInlinePanel warningPanel;
     OutsideCatcher outsideCatcher { *this };
     bool metadataMode = false, newFolderMode = false;
     juce::String editFolderPath, newFolderParent;

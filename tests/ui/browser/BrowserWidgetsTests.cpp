@@ -491,13 +491,15 @@ TEST (BrowserWidgetsKeys, SearchFieldKeysGoToTheBrowserFirst)
 }
 
 //==============================================================================
-TEST (BrowserWidgetsDrop, FolderListTakesOnlyNonEmptyTextDescriptions)
+TEST (BrowserWidgetsDrop, FolderListTakesOnlyPresetAndFolderDescriptionsItsOwnerAccepts)
 {
     CatListBox list ("folders");
     juce::Component source;
     const std::pair<juce::var, bool> cases[] = {
         { juce::var ("J294FOLDER:/home/u/bank/Leads"), true },
-        { juce::var ("/home/u/bank/Leads/Warm.j294preset"), true },
+        { juce::var ("/home/u/bank/Leads/Warm.J294Preset"), true },
+        { juce::var ("/home/u/bank/Leads/Warm.j294preset"), false },
+        { juce::var ("/home/u/notes.txt"), false },
         { juce::var (""), false },
         { juce::var(), false },
         { juce::var (7), false },
@@ -507,6 +509,17 @@ TEST (BrowserWidgetsDrop, FolderListTakesOnlyNonEmptyTextDescriptions)
         SCOPED_TRACE (c.first.toString());
         EXPECT_EQ (list.isInterestedInDragSource ({ c.first, &source, { 5, 5 } }), c.second);
     }
+
+    // The owner has the last word on descriptions of the right form.
+    juce::StringArray asked;
+    list.isAcceptedDrop = [&asked] (const juce::String& description)
+    {
+        asked.add (description);
+        return false;
+    };
+    EXPECT_FALSE (list.isInterestedInDragSource ({ juce::var ("J294FOLDER:/home/u/bank/Leads"), &source, { 5, 5 } }));
+    EXPECT_FALSE (list.isInterestedInDragSource ({ juce::var ("/home/u/notes.txt"), &source, { 5, 5 } }));
+    EXPECT_EQ (asked, juce::StringArray ("J294FOLDER:/home/u/bank/Leads"));
 }
 
 TEST (BrowserWidgetsDrop, HoverReportsTheRowUnderTheDragAndADropClearsItFirst)

@@ -1,0 +1,243 @@
+// Deleting presets and folders: always into the desktop Trash, always after a question that says what
+// goes, and never on an item that changed into something else while the question was open.
+#include "platform/UserFileRead.h"
+#include "presets/Favourites.h"
+#include "presets/PresetBank.h"
+#include "presets/PresetTexts.h"
+#include "presets/Trash.h"
+#include "ui/browser/VNBankBrowser.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+
+namespace
+{
+juce::String inQuotes (const juce::String& value)
+{
+    return "\"" + value + "\"";
+}
+
+juce::String shownName (const juce::String& name)
+{
+    return inQuotes (sanitiseDisplayText (name));
+}
+
+juce::String counted (int count, const juce::String& noun)
+{
+    return juce::String (count) + " " + noun + (count == 1 ? "" : "s");
+}
+
+/** What a folder holds beyond the visible files the preset count sees. */
+struct FolderExtras
+{
+    /** Hidden files, folders and links, and everything inside a hidden folder. */
+    int hiddenEntries = 0;
+    /** Visible sub-folders: they go with the folder even when they hold nothing. */
+    int visibleFolders = 0;
+};
+
+/** Walks the folder without following links, so what it counts is exactly what moves with it. */
+void countExtrasBelow (const juce::File& folder, bool insideHidden, FolderExtras& extras)
+{
+    auto* handle = ::opendir (folder.getFullPathName().toRawUTF8());
+    if (handle == nullptr)
+        return;
+
+    while (const auto* entry = ::readdir (handle))
+    {
+        const juce::String name (juce::CharPointer_UTF8 (entry->d_name));
+        if (name == "." || name == "..")
+            continue;
+        const auto child = childInFolder (folder, name);
+        if (child == juce::File())
+            continue;
+
+        const auto hidden = insideHidden || name.startsWithChar ('.');
+        struct stat info {};
+        const auto isFolder = ::lstat (child.getFullPathName().toRawUTF8(), &info) == 0 && S_ISDIR (info.st_mode);
+        if (hidden)
+            ++extras.hiddenEntries;
+        else if (isFolder)
+            ++extras.visibleFolders;
+        if (isFolder)
+            countExtrasBelow (child, hidden, extras);
+    }
+    ::closedir (handle);
+}
+
+/** The question's second paragraph: everything that goes to the Trash with the folder. */
+juce::String folderContentSentence (const juce::File& folder)
+{
+    int presets = 0, others = 0;
+    countPresetsInFolder (folder, presets, others);
+    FolderExtras extras;
+    countExtrasBelow (folder, false, extras);
+
+    const auto hidden = extras.hiddenEntries;
+    const auto total = presets + others + hidden;
+    if (total == 0)
+        return extras.visibleFolders == 0 ? "\n\nIt is empty."
+                                          : "\n\nIt holds no files, only empty sub-folders, which go with it. You can put them back from the Trash.";
+
+    auto text = "\n\nIt contains " + counted (presets, "preset");
+    if (others > 0 && hidden > 0)
+        text << ", " << counted (others, "other file") << " and " << counted (hidden, "hidden item");
+    else if (others > 0)
+        text << " and " << counted (others, "other file");
+    else if (hidden > 0)
+        text << " and " << counted (hidden, "hidden item");
+    text << (total == 1 ? ", which goes with it." : ", which go with it.");
+    text << " You can put them back from the Trash.";
+    return text;
+}
+
+/** Empties the processor's loaded-preset file when it went to the Trash; its name stays shown. */
+void forgetLoadedFileIf (PluginProcessor& processor, const std::function<bool (const juce::File&)>& wentToTrash)
+{
+    const juce::ScopedLock lock (processor.stateLock);
+    if (processor.currentPresetFile != juce::File() && wentToTrash (processor.currentPresetFile))
+    {
+        processor.currentPresetFile = juce::File();
+        processor.currentPresetMtime = 0;
+    }
+}
+} // namespace
+
+void VNBankBrowser::doDelete()
+{
+    if (folderClickedLast)
+    {
+        if (viewMode != ViewMode::Folder)
+        {
+            setStatus (juce::String (viewMode == ViewMode::Favorites ? "Favorites" : "Search")
+                       + " is a view, not a folder. Click a preset to delete it, or pick a folder on the left.");
+            return;
+        }
+        if (currentFolder > 0 && currentFolder < folderPaths.size())
+        {
+            deleteFolder (juce::File (folderPaths[currentFolder]));
+            return;
+        }
+        setStatus ("That is the preset bank itself, not a folder. Select a folder to delete it.");
+        return;
+    }
+
+    const auto row = presetList.getSelectedRow();
+    if (juce::isPositiveAndBelow (row, rowPaths.size()))
+    {
+        deletePreset (juce::File (rowPaths[row]));
+        return;
+    }
+    setStatus ("Select a preset to delete, or pick a folder on the left.");
+}
+
+void VNBankBrowser::deletePreset (const juce::File& file)
+{
+    if (file == defaultPresetFile())
+    {
+        setStatus (inQuotes ("Default")
+                   + " is the startup preset and cannot be deleted here. Save over it to change what a new instance starts with.");
+        return;
+    }
+
+    const auto name = shownName (file.getFileNameWithoutExtension());
+    confirm ("Delete " + name + "?", [this, file, name]
+    {
+        const auto reportGone = [this, &file, &name]
+        {
+            setStatus (name + " is already gone (deleted or moved outside J294). It was NOT moved to the Trash.");
+            markGone (file);
+            rebuildView();
+        };
+
+        // The question may have waited a long time: only the preset file asked about is moved, never
+        // a folder that took its name.
+        if (! file.existsAsFile())
+        {
+            reportGone();
+            return;
+        }
+        if (! moveToTrash (file))
+        {
+            // A failed move leaves everything in place; a file that vanished during it was not ours to move.
+            if (j294::somethingAt (file))
+                setStatus ("Could not move that preset to the Trash (permissions?). It was NOT deleted.");
+            else
+                reportGone();
+            return;
+        }
+
+        forgetLoadedFileIf (processor, [&file] (const juce::File& loaded) { return loaded == file; });
+        juce::String favouritesError;
+        removeFavourites (file, favouritesError);
+        markGone (file);
+        rebuildView();
+
+        juce::String status ("Deleted (moved to the Trash).");
+        if (favouritesError.isNotEmpty())
+            status << " Its star is still listed: the favorites list could not be saved.";
+        setStatus (status);
+    });
+}
+
+void VNBankBrowser::deleteFolder (const juce::File& folder)
+{
+    const auto name = shownName (folder.getFileName());
+    if (folder == presetBankRoot())
+    {
+        // Reached only through a stale menu, but the whole bank must never go in one click.
+        setStatus ("That is the preset bank itself, not a folder. Select a folder to delete it.");
+        return;
+    }
+
+    if (! folder.isDirectory())
+    {
+        setStatus ("The folder " + name + " is gone (renamed, moved or deleted outside J294). Nothing was deleted.");
+        markFolderGone (folder);
+        rebuildView();
+        return;
+    }
+
+    const auto question = "Move the folder " + name + " to the Trash?" + folderContentSentence (folder);
+    confirm (question, [this, folder, name]
+    {
+        const auto showParent = [this, &folder]
+        {
+            currentFolder = std::max (0, findFolderIndex (folder.getParentDirectory()));
+            folderClickedLast = false;
+            rebuildView();
+        };
+        const auto reportGone = [this, &folder, &name, &showParent]
+        {
+            setStatus ("The folder " + name
+                       + " is gone (renamed, moved or deleted outside J294). It was NOT moved to the Trash, and no stars were changed.");
+            markFolderGone (folder);
+            showParent();
+        };
+
+        if (! folder.isDirectory())
+        {
+            reportGone();
+            return;
+        }
+        if (! moveToTrash (folder))
+        {
+            if (j294::somethingAt (folder))
+                setStatus ("Could not move that folder to the Trash.");
+            else
+                reportGone();
+            return;
+        }
+
+        forgetLoadedFileIf (processor, [&folder] (const juce::File& loaded) { return loaded.isAChildOf (folder); });
+        juce::String favouritesError;
+        removeFavourites (folder, favouritesError);
+        markFolderGone (folder);
+        showParent();
+
+        auto status = "Folder " + name + " moved to the Trash.";
+        if (favouritesError.isNotEmpty())
+            status << " Its stars are still listed: the favorites list could not be saved.";
+        setStatus (status);
+    });
+}

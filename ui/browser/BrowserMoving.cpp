@@ -1,0 +1,339 @@
+// Moving presets and folders by dropping them on the folder column, and starring by a drop on Favorites.
+#include "presets/Favourites.h"
+#include "presets/PresetBank.h"
+#include "presets/PresetTexts.h"
+#include "processor/ProductConstants.h"
+#include "ui/browser/VNBankBrowser.h"
+
+namespace
+{
+const juce::String notOfThisBank { "That is not a preset or folder of this bank. Nothing was moved." };
+const juce::String noSuchFolder { "That folder is no longer in the bank. Nothing was moved." };
+const juce::String topOfBank { "the top of the bank" };
+
+/** What a drop description names, once it has been checked. */
+struct DroppedItem
+{
+    bool valid = false;
+    bool isFolder = false;
+    juce::File file;
+};
+
+/** A name as the messages show it: cleaned of control characters and in double quotes. */
+juce::String quotedName (const juce::String& name)
+{
+    return "\"" + sanitiseDisplayText (name) + "\"";
+}
+
+/** True when the item, or a folder between it and the bank root, is a symbolic link: the move would
+    then take something from outside the bank, which the views never list. */
+bool reachedThroughLink (const juce::File& item, const juce::File& root)
+{
+    for (auto f = item; f != root && f.isAChildOf (root); f = f.getParentDirectory())
+        if (f.isSymbolicLink())
+            return true;
+    return false;
+}
+
+/** Reads a drop description. A list can be dragged from another window, so the text may be anything:
+    only an absolute path below the bank root, reached without links, is taken. A preset file that
+    no longer exists is still taken, so that the drop can say it is gone. */
+DroppedItem readDropDescription (const juce::String& description)
+{
+    DroppedItem item;
+    item.isFolder = description.startsWith (folderDragPrefix);
+    const auto path = item.isFolder ? description.substring (folderDragPrefix.length()) : description;
+
+    if (! item.isFolder && ! path.endsWith (ProductNames::presetExtension))
+        return item;
+    // A path that does not start at "/" would be read against the working folder or the home folder.
+    if (! path.startsWithChar ('/'))
+        return item;
+
+    item.file = juce::File (path);
+    if (bankKeyForFile (item.file).isEmpty())
+        return item;
+
+    const auto root = presetBankRoot();
+    const auto linkCheckFrom = item.isFolder ? item.file : item.file.getParentDirectory();
+    if (reachedThroughLink (linkCheckFrom, root))
+        return item;
+
+    item.valid = true;
+    return item;
+}
+
+/** The path of inner below outer, rebuilt below newOuter one name at a time, so that no name can
+    leave it. An empty File when a name cannot be joined. */
+juce::File rebase (const juce::File& inner, const juce::File& outer, const juce::File& newOuter)
+{
+    auto result = newOuter;
+    for (const auto& name : juce::StringArray::fromTokens (inner.getRelativePathFrom (outer), "/", {}))
+    {
+        result = childInFolder (result, name);
+        if (result == juce::File())
+            return {};
+    }
+    return result;
+}
+} // namespace
+
+bool VNBankBrowser::isAcceptableDrop (const juce::String& description) const
+{
+    const auto item = readDropDescription (description);
+    if (! item.valid)
+        return false;
+    return ! item.isFolder || item.file.isDirectory();
+}
+
+void VNBankBrowser::handleDrop (const juce::String& description, int row)
+{
+    // Below the last row there is nothing to drop on.
+    if (row < 0)
+        return;
+
+    // Checked again: the drop may come long after the drag started, and from another window.
+    const auto item = readDropDescription (description);
+    if (! item.valid)
+    {
+        setStatus (notOfThisBank);
+        return;
+    }
+
+    if (row == 0)
+    {
+        if (item.isFolder)
+        {
+            setStatus ("Folders cannot be favorites. Star the presets inside it instead.");
+            return;
+        }
+
+        const auto& file = item.file;
+        const auto name = quotedName (file.getFileNameWithoutExtension());
+        if (! file.existsAsFile())
+        {
+            setStatus (name + " is gone (deleted or moved outside J294). It was not starred.");
+            markGone (file);
+            rebuildView();
+            return;
+        }
+        if (isFavourite (file))
+        {
+            setStatus (name + " is already a favorite. Click its star to remove it.");
+            return;
+        }
+
+        juce::String error;
+        auto starred = ::toggleFavourite (file, error);
+        if (error.isNotEmpty())
+        {
+            setStatus (error);
+            return;
+        }
+
+        // Starred by another instance in the meantime, the toggle took the star away; the drop
+        // asked for it, so it goes back.
+        const auto starredMeanwhile = ! starred;
+        if (starredMeanwhile)
+            starred = ::toggleFavourite (file, error);
+
+        reloadFavourites();
+        if (viewMode != ViewMode::Folder)
+            rebuildViewLater();
+        repaint();
+        presetList.repaint();
+        folderList.repaint();
+
+        if (error.isNotEmpty() || ! starred)
+            setStatus (name + " lost its star: it was starred meanwhile, and the favorites list could not be saved again. "
+                              "Click its star to restore it.");
+        else if (starredMeanwhile)
+            setStatus (name + " is already a favorite. Click its star to remove it.");
+        else
+            setStatus (name + " is now a favorite; the file did not move.");
+        return;
+    }
+
+    if (row == 1)
+    {
+        setStatus ("Search is a view, not a place. Drop it on a folder, or on Favorites to star it.");
+        return;
+    }
+
+    const auto index = row - 2;
+    if (item.isFolder)
+        moveFolderTo (item.file.getFullPathName(), index);
+    else
+        movePresetTo (item.file.getFullPathName(), index);
+}
+
+void VNBankBrowser::movePresetTo (const juce::String& path, int folderIndex)
+{
+    if (! readDropDescription (path).valid)
+    {
+        setStatus (notOfThisBank);
+        return;
+    }
+
+    const juce::File file (path);
+    const auto name = quotedName (file.getFileNameWithoutExtension());
+    if (! file.existsAsFile())
+    {
+        setStatus (name + " is gone (deleted or moved outside J294). Nothing was moved.");
+        markGone (file);
+        rebuildView();
+        return;
+    }
+    if (file == defaultPresetFile())
+    {
+        setStatus ("\"Default\" is the startup preset and stays in the bank root. Nothing was moved.");
+        return;
+    }
+    if (! juce::isPositiveAndBelow (folderIndex, folderPaths.size()))
+    {
+        setStatus (noSuchFolder);
+        rebuildView();
+        return;
+    }
+
+    const juce::File dest (folderPaths[folderIndex]);
+    const auto where = folderIndex == 0 ? topOfBank : quotedName (dest.getFileName());
+    if (file.getParentDirectory() == dest)
+    {
+        setStatus (name + " is already in " + where + ".");
+        return;
+    }
+
+    const auto couldNotMove = "Could not move " + name + " to " + where
+                              + ". Something took that name just now, or the folder refused the write. Nothing was moved.";
+    const auto target = childInFolder (dest, file.getFileName());
+    if (target == juce::File())
+    {
+        setStatus (couldNotMove);
+        return;
+    }
+    if (target.existsAsFile())
+    {
+        setStatus (where + " already has a " + name + ". Rename one of them first; nothing was moved.");
+        return;
+    }
+    if (! moveWithoutReplace (file, target))
+    {
+        setStatus (couldNotMove);
+        return;
+    }
+
+    if (processor.getCurrentPresetFile() == file)
+    {
+        // A move keeps the file's time: the time it was loaded at still tells whether it changed since.
+        juce::int64 loadedTime = 0;
+        {
+            const juce::ScopedLock lock (processor.stateLock);
+            loadedTime = processor.currentPresetMtime;
+        }
+        processor.setCurrentPresetRecord (target, target.getFileNameWithoutExtension(), loadedTime);
+    }
+
+    juce::String error;
+    const auto followed = renameFavourites (file, target, error);
+
+    markGone (file);
+    currentFolder = folderIndex;
+    rebuildView();
+    selectRowByPath (target.getFullPathName());
+
+    auto status = "Moved " + name + " to " + where + ".";
+    if (followed < 0)
+        status << " ITS STAR DID NOT FOLLOW: that folder's name holds a character the favorites list cannot store. "
+                  "Rename the folder and star it again.";
+    if (error.isNotEmpty())
+        status << " ITS STAR DID NOT FOLLOW: the favorites list could not be saved.";
+    setStatus (status);
+}
+
+void VNBankBrowser::moveFolderTo (const juce::String& path, int folderIndex)
+{
+    const auto item = readDropDescription (folderDragPrefix + path);
+    if (! item.valid)
+    {
+        setStatus (notOfThisBank);
+        return;
+    }
+
+    const auto& src = item.file;
+    const auto name = quotedName (src.getFileName());
+    if (! src.isDirectory())
+    {
+        setStatus ("The folder " + name + " is gone (renamed, moved or deleted outside J294). Nothing was moved.");
+        markFolderGone (src);
+        rebuildView();
+        return;
+    }
+    if (! juce::isPositiveAndBelow (folderIndex, folderPaths.size()))
+    {
+        setStatus (noSuchFolder);
+        rebuildView();
+        return;
+    }
+
+    const juce::File dest (folderPaths[folderIndex]);
+    const auto where = folderIndex == 0 ? topOfBank : "\"" + folderDisplayPath (folderIndex) + "\"";
+    if (dest == src || dest.isAChildOf (src))
+    {
+        setStatus ("Cannot move " + name + " inside itself.");
+        return;
+    }
+    if (src.getParentDirectory() == dest)
+    {
+        setStatus (name + " is already in " + where + ".");
+        return;
+    }
+
+    const auto couldNotMove = "Could not move folder " + name + " to " + where
+                              + ". Something took that name just now, or the folder refused the write. Nothing was moved.";
+    const auto target = childInFolder (dest, src.getFileName());
+    if (target == juce::File())
+    {
+        setStatus (couldNotMove);
+        return;
+    }
+    if (target.exists() || target.isSymbolicLink())
+    {
+        setStatus (where + " already has a folder called " + name + ". Rename one of them first; nothing was moved.");
+        return;
+    }
+    if (! moveWithoutReplace (src, target))
+    {
+        setStatus (couldNotMove);
+        return;
+    }
+
+    juce::File loaded;
+    juce::String loadedPresetName;
+    juce::int64 loadedTime = 0;
+    {
+        const juce::ScopedLock lock (processor.stateLock);
+        loaded = processor.currentPresetFile;
+        loadedPresetName = processor.currentPresetName;
+        loadedTime = processor.currentPresetMtime;
+    }
+    if (loaded != juce::File() && loaded.isAChildOf (src))
+        if (const auto moved = rebase (loaded, src, target); moved != juce::File())
+            processor.setCurrentPresetRecord (moved, loadedPresetName, loadedTime);
+
+    juce::String error;
+    const auto followed = renameFavourites (src, target, error);
+
+    markFolderGone (src);
+    currentFolder = folderIndex;
+    rebuildView();
+
+    auto status = "Moved folder " + name + " to " + where + ", with everything in it.";
+    if (followed < 0)
+        status << " " << juce::String (-followed)
+               << " star(s) inside DID NOT FOLLOW: the destination folder's name holds a character the favorites list "
+                  "cannot store. Rename it and star them again.";
+    if (error.isNotEmpty())
+        status << " The stars inside DID NOT FOLLOW: the favorites list could not be saved.";
+    setStatus (status);
+}
