@@ -256,6 +256,18 @@ juce::File childInFolder (const juce::File& folder, const juce::String& name)
     return juce::File (base == "/" ? base + name : base + "/" + name);
 }
 
+juce::File rebaseBelow (const juce::File& item, const juce::File& oldFolder, const juce::File& newFolder)
+{
+    auto result = newFolder;
+    for (const auto& name : juce::StringArray::fromTokens (item.getRelativePathFrom (oldFolder), "/", {}))
+    {
+        result = childInFolder (result, name);
+        if (result == juce::File())
+            return {};
+    }
+    return result;
+}
+
 namespace presetbank_detail
 {
 juce::File establishBankRoot (const juce::File& root, const juce::Array<juce::File>& factoryFolders)

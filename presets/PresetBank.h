@@ -38,6 +38,11 @@ bool isTempName (const juce::String& name);
     or holds a "/" or a NUL: such a name would leave the folder. */
 juce::File childInFolder (const juce::File& folder, const juce::String& name);
 
+/** Where item, which lies below oldFolder, lies after oldFolder became newFolder: its path below
+    oldFolder rebuilt below newFolder one name at a time with childInFolder. Empty when a name cannot
+    be joined. */
+juce::File rebaseBelow (const juce::File& item, const juce::File& oldFolder, const juce::File& newFolder);
+
 namespace presetbank_detail
 {
 /** The first-call work of presetBankRoot with explicit seed sources, so that tests can seed from a

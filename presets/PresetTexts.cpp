@@ -32,6 +32,11 @@ juce::String modeText (int mode)
 }
 } // namespace
 
+juce::String quotedDisplayName (const juce::String& name)
+{
+    return "\"" + sanitiseDisplayText (name) + "\"";
+}
+
 juce::String sanitiseDisplayText (const juce::String& text)
 {
     juce::String kept;

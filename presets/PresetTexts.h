@@ -14,6 +14,10 @@ extern const juce::String favouritesSeparator;
     1024 UTF-8 bytes at a code-point boundary. */
 juce::String sanitiseDisplayText (const juce::String& text);
 
+/** A name as messages show it: sanitised and between double quotes, added even when the name starts
+    or ends with one of its own (which juce::String::quoted would take for its own quote). */
+juce::String quotedDisplayName (const juce::String& name);
+
 /** The name without channel-mode suffixes (" — MID" and the like). Mode 0 only removes. */
 juce::String applyModeSuffix (const juce::String& name, bool append, int mode);
 

@@ -12,16 +12,6 @@
 
 namespace
 {
-juce::String inQuotes (const juce::String& value)
-{
-    return "\"" + value + "\"";
-}
-
-juce::String shownName (const juce::String& name)
-{
-    return inQuotes (sanitiseDisplayText (name));
-}
-
 juce::String counted (int count, const juce::String& noun)
 {
     return juce::String (count) + " " + noun + (count == 1 ? "" : "s");
@@ -135,12 +125,12 @@ void VNBankBrowser::deletePreset (const juce::File& file)
 {
     if (file == defaultPresetFile())
     {
-        setStatus (inQuotes ("Default")
+        setStatus (quotedDisplayName ("Default")
                    + " is the startup preset and cannot be deleted here. Save over it to change what a new instance starts with.");
         return;
     }
 
-    const auto name = shownName (file.getFileNameWithoutExtension());
+    const auto name = quotedDisplayName (file.getFileNameWithoutExtension());
     confirm ("Delete " + name + "?", [this, file, name]
     {
         const auto reportGone = [this, &file, &name]
@@ -182,7 +172,7 @@ void VNBankBrowser::deletePreset (const juce::File& file)
 
 void VNBankBrowser::deleteFolder (const juce::File& folder)
 {
-    const auto name = shownName (folder.getFileName());
+    const auto name = quotedDisplayName (folder.getFileName());
     if (folder == presetBankRoot())
     {
         // Reached only through a stale menu, but the whole bank must never go in one click.

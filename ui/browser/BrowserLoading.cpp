@@ -1,4 +1,5 @@
 // Turning a row of the preset column into the plug-in's sound, and stepping through the current view.
+#include "presets/PresetBank.h"
 #include "presets/PresetFile.h"
 #include "presets/PresetTexts.h"
 #include "ui/browser/VNBankBrowser.h"
@@ -128,4 +129,14 @@ void VNBankBrowser::stepPreset (int direction)
     }
     if (firstFailure.isNotEmpty())
         setStatus (firstFailure);
+}
+
+void VNBankBrowser::followLoadedPresetInto (const juce::File& oldFolder, const juce::File& newFolder)
+{
+    const juce::ScopedLock lock (processor.stateLock);
+    const auto loaded = processor.currentPresetFile;
+    if (loaded == juce::File() || ! loaded.isAChildOf (oldFolder))
+        return;
+    if (const auto moved = rebaseBelow (loaded, oldFolder, newFolder); moved != juce::File())
+        processor.setCurrentPresetRecord (moved, processor.currentPresetName, processor.currentPresetMtime);
 }

@@ -19,12 +19,6 @@ struct DroppedItem
     juce::File file;
 };
 
-/** A name as the messages show it: cleaned of control characters and in double quotes. */
-juce::String quotedName (const juce::String& name)
-{
-    return "\"" + sanitiseDisplayText (name) + "\"";
-}
-
 /** True when the item, or a folder between it and the bank root, is a symbolic link: the move would
     then take something from outside the bank, which the views never list. */
 bool reachedThroughLink (const juce::File& item, const juce::File& root)
@@ -63,19 +57,6 @@ DroppedItem readDropDescription (const juce::String& description)
     return item;
 }
 
-/** The path of inner below outer, rebuilt below newOuter one name at a time, so that no name can
-    leave it. An empty File when a name cannot be joined. */
-juce::File rebase (const juce::File& inner, const juce::File& outer, const juce::File& newOuter)
-{
-    auto result = newOuter;
-    for (const auto& name : juce::StringArray::fromTokens (inner.getRelativePathFrom (outer), "/", {}))
-    {
-        result = childInFolder (result, name);
-        if (result == juce::File())
-            return {};
-    }
-    return result;
-}
 } // namespace
 
 bool VNBankBrowser::isAcceptableDrop (const juce::String& description) const
@@ -109,7 +90,7 @@ void VNBankBrowser::handleDrop (const juce::String& description, int row)
         }
 
         const auto& file = item.file;
-        const auto name = quotedName (file.getFileNameWithoutExtension());
+        const auto name = quotedDisplayName (file.getFileNameWithoutExtension());
         if (! file.existsAsFile())
         {
             setStatus (name + " is gone (deleted or moved outside J294). It was not starred.");
@@ -176,7 +157,7 @@ void VNBankBrowser::movePresetTo (const juce::String& path, int folderIndex)
     }
 
     const juce::File file (path);
-    const auto name = quotedName (file.getFileNameWithoutExtension());
+    const auto name = quotedDisplayName (file.getFileNameWithoutExtension());
     if (! file.existsAsFile())
     {
         setStatus (name + " is gone (deleted or moved outside J294). Nothing was moved.");
@@ -197,7 +178,7 @@ void VNBankBrowser::movePresetTo (const juce::String& path, int folderIndex)
     }
 
     const juce::File dest (folderPaths[folderIndex]);
-    const auto where = folderIndex == 0 ? topOfBank : quotedName (dest.getFileName());
+    const auto where = folderIndex == 0 ? topOfBank : quotedDisplayName (dest.getFileName());
     if (file.getParentDirectory() == dest)
     {
         setStatus (name + " is already in " + where + ".");
@@ -261,7 +242,7 @@ void VNBankBrowser::moveFolderTo (const juce::String& path, int folderIndex)
     }
 
     const auto& src = item.file;
-    const auto name = quotedName (src.getFileName());
+    const auto name = quotedDisplayName (src.getFileName());
     if (! src.isDirectory())
     {
         setStatus ("The folder " + name + " is gone (renamed, moved or deleted outside J294). Nothing was moved.");
@@ -277,7 +258,7 @@ void VNBankBrowser::moveFolderTo (const juce::String& path, int folderIndex)
     }
 
     const juce::File dest (folderPaths[folderIndex]);
-    const auto where = folderIndex == 0 ? topOfBank : "\"" + folderDisplayPath (folderIndex) + "\"";
+    const auto where = folderIndex == 0 ? topOfBank : quotedDisplayName (folderDisplayPath (folderIndex));
     if (dest == src || dest.isAChildOf (src))
     {
         setStatus ("Cannot move " + name + " inside itself.");
@@ -308,18 +289,7 @@ void VNBankBrowser::moveFolderTo (const juce::String& path, int folderIndex)
         return;
     }
 
-    juce::File loaded;
-    juce::String loadedPresetName;
-    juce::int64 loadedTime = 0;
-    {
-        const juce::ScopedLock lock (processor.stateLock);
-        loaded = processor.currentPresetFile;
-        loadedPresetName = processor.currentPresetName;
-        loadedTime = processor.currentPresetMtime;
-    }
-    if (loaded != juce::File() && loaded.isAChildOf (src))
-        if (const auto moved = rebase (loaded, src, target); moved != juce::File())
-            processor.setCurrentPresetRecord (moved, loadedPresetName, loadedTime);
+    followLoadedPresetInto (src, target);
 
     juce::String error;
     const auto followed = renameFavourites (src, target, error);

@@ -11,11 +11,6 @@
 
 namespace
 {
-juce::String inQuotes (const juce::String& value)
-{
-    return "\"" + sanitiseDisplayText (value) + "\"";
-}
-
 /** The preset as it was when RENAME opened: the rename works on this file and these contents, and
     refuses when the file changed since. */
 struct RenameSnapshot
@@ -27,25 +22,11 @@ struct RenameSnapshot
     juce::int64 modificationTime = 0;
 };
 
-/** relative ("Sub/Deep/X.J294Preset") below base, one name at a time: a folder called "~x" inside
-    would otherwise be read as a path from a home folder. Empty when any step would leave base. */
-juce::File joinRelative (const juce::File& base, const juce::String& relative)
-{
-    auto result = base;
-    for (const auto& name : juce::StringArray::fromTokens (relative, "/", {}))
-    {
-        result = childInFolder (result, name);
-        if (result == juce::File())
-            return {};
-    }
-    return result;
-}
-
-/** The name now recorded for the loaded preset, with the modification time it was recorded at. */
-std::pair<juce::String, juce::int64> loadedRecord (PluginProcessor& processor)
+/** The time the loaded preset was recorded at. */
+juce::int64 loadedPresetTime (PluginProcessor& processor)
 {
     const juce::ScopedLock lock (processor.stateLock);
-    return { processor.currentPresetName, processor.currentPresetMtime };
+    return processor.currentPresetMtime;
 }
 
 void applyRename (const RenameSnapshot& snapshot)
@@ -69,19 +50,19 @@ void applyRename (const RenameSnapshot& snapshot)
     if (! file.existsAsFile())
     {
         if (! file.getParentDirectory().isDirectory())
-            browser.setStatus ("The folder that held " + inQuotes (old)
+            browser.setStatus ("The folder that held " + quotedDisplayName (old)
                                + " was renamed, moved or deleted outside J294. J294 does not guess which folder it became. "
                                  "Nothing was renamed - close this, find the preset in the browser and rename it there.");
         else if (file.isDirectory())
-            browser.setStatus ("A folder now has the name " + inQuotes (old) + ". The preset file is gone. Nothing was renamed.");
+            browser.setStatus ("A folder now has the name " + quotedDisplayName (old) + ". The preset file is gone. Nothing was renamed.");
         else
-            browser.setStatus (inQuotes (old) + " is gone (moved or deleted outside J294). Nothing was renamed.");
+            browser.setStatus (quotedDisplayName (old) + " is gone (moved or deleted outside J294). Nothing was renamed.");
         return;
     }
 
     if (isStale (file, snapshot.modificationTime))
     {
-        browser.setStatus (inQuotes (old) + " changed on disk since you opened RENAME (another instance, or the " + "file manager"
+        browser.setStatus (quotedDisplayName (old) + " changed on disk since you opened RENAME (another instance, or the " + "file manager"
                            + "). Nothing was renamed - close this and reopen RENAME to work from the current contents.");
         return;
     }
@@ -96,7 +77,7 @@ void applyRename (const RenameSnapshot& snapshot)
         return;
     }
 
-    const auto couldNotRename = "Could not rename that file to " + inQuotes (record.name)
+    const auto couldNotRename = "Could not rename that file to " + quotedDisplayName (record.name)
                                 + ". Something took that name just now, or the folder refused the write. Nothing was renamed.";
     const auto target = childInFolder (file.getParentDirectory(), record.name + ProductNames::presetExtension);
     if (target == juce::File())
@@ -110,7 +91,7 @@ void applyRename (const RenameSnapshot& snapshot)
     const auto moving = target.getFullPathName() != file.getFullPathName();
     if (moving && target.existsAsFile())
     {
-        browser.setStatus (inQuotes (record.name) + " already exists there. Nothing was renamed.");
+        browser.setStatus (quotedDisplayName (record.name) + " already exists there. Nothing was renamed.");
         return;
     }
     if (moving && ! moveWithoutReplace (file, target))
@@ -135,7 +116,7 @@ void applyRename (const RenameSnapshot& snapshot)
     {
         // A loaded sound older than the file (changed behind the browser before RENAME opened) must
         // still count as changed on disk at the next SAVE, so its time is kept then.
-        const auto loadedTime = loadedRecord (processor).second;
+        const auto loadedTime = loadedPresetTime (processor);
         if (loadedTime != 0 && loadedTime != snapshot.modificationTime)
             processor.setCurrentPresetRecord (target, record.name, loadedTime);
         else
@@ -197,7 +178,7 @@ void applyFolderEdit (VNBankBrowser& browser)
             return;
         }
 
-        const auto couldNotRename = "Could not rename that folder to " + inQuotes (name)
+        const auto couldNotRename = "Could not rename that folder to " + quotedDisplayName (name)
                                     + ". Something took that name just now, or the bank refused the write.";
         if (target == juce::File())
         {
@@ -206,7 +187,7 @@ void applyFolderEdit (VNBankBrowser& browser)
         }
         if (target != folder && target.exists())
         {
-            browser.setStatus (inQuotes (name) + " already exists.");
+            browser.setStatus (quotedDisplayName (name) + " already exists.");
             return;
         }
         if (! moveWithoutReplace (folder, target))
@@ -219,18 +200,7 @@ void applyFolderEdit (VNBankBrowser& browser)
         renameFavourites (folder, target, favouritesError);
         browser.markFolderGone (folder);
 
-        auto& processor = browser.processor;
-        const auto loaded = processor.getCurrentPresetFile();
-        if (loaded != juce::File() && loaded.isAChildOf (folder))
-        {
-            // The move leaves the file as it was, so its recorded time still tells whether it changed.
-            const auto moved = joinRelative (target, loaded.getRelativePathFrom (folder));
-            if (moved != juce::File())
-            {
-                const auto [loadedName, loadedTime] = loadedRecord (processor);
-                processor.setCurrentPresetRecord (moved, loadedName, loadedTime);
-            }
-        }
+        browser.followLoadedPresetInto (folder, target);
 
         browser.editFolderPath.clear();
         browser.closeSavePanel();
@@ -238,11 +208,11 @@ void applyFolderEdit (VNBankBrowser& browser)
         showAndSelectFolder (browser, target);
 
         if (rememberedPreset.isNotEmpty() && juce::File (rememberedPreset).isAChildOf (folder))
-            if (const auto moved = joinRelative (target, juce::File (rememberedPreset).getRelativePathFrom (folder));
+            if (const auto moved = rebaseBelow (juce::File (rememberedPreset), folder, target);
                 moved != juce::File())
                 browser.selectRowByPath (moved.getFullPathName());
 
-        auto status = "Folder renamed to " + inQuotes (name) + ".";
+        auto status = "Folder renamed to " + quotedDisplayName (name) + ".";
         if (favouritesError.isNotEmpty())
             status << " The stars inside DID NOT FOLLOW: the favorites list could not be saved.";
         browser.setStatus (status);
@@ -251,7 +221,7 @@ void applyFolderEdit (VNBankBrowser& browser)
 
     if (target.isDirectory())
     {
-        browser.setStatus ("Folder " + inQuotes (name) + " already exists.");
+        browser.setStatus ("Folder " + quotedDisplayName (name) + " already exists.");
         return;
     }
     if (target == juce::File() || createFolderInBank (target).failed())
@@ -263,7 +233,7 @@ void applyFolderEdit (VNBankBrowser& browser)
     browser.closeSavePanel();
     browser.rebuildView();
     showAndSelectFolder (browser, target);
-    browser.setStatus ("Folder " + inQuotes (name) + " ready; Save will put presets in it.");
+    browser.setStatus ("Folder " + quotedDisplayName (name) + " ready; Save will put presets in it.");
 }
 
 void showPanelForName (VNBankBrowser& browser)
@@ -360,7 +330,7 @@ void VNBankBrowser::doNewFolder()
     newFolderMode = true;
     newFolderParent = folderPaths[currentFolder];
 
-    const auto where = currentFolder == 0 ? juce::String ("the top of the bank") : "\"" + folderDisplayPath (currentFolder) + "\"";
+    const auto where = currentFolder == 0 ? juce::String ("the top of the bank") : quotedDisplayName (folderDisplayPath (currentFolder));
     savePanel.noteText = "The new folder goes inside " + where + ". Right-click a folder to create one inside that folder instead.";
 
     for (auto* part : std::initializer_list<juce::Component*> { &savePanel.descriptionLabel, &savePanel.descriptionEditor,

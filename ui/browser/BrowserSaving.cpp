@@ -177,7 +177,7 @@ void VNBankBrowser::applySave (const juce::String& name, const juce::String& des
         {
             case NewPresetWrite::written: break;
             case NewPresetWrite::taken:
-                setStatus (record.name.quoted() + " is taken here. Pick another name, or rename the other one first.");
+                setStatus (quotedDisplayName (record.name) + " is taken here. Pick another name, or rename the other one first.");
                 return;
             case NewPresetWrite::failed:
                 setStatus ("Could not write that file.");
@@ -208,7 +208,7 @@ void VNBankBrowser::applySave (const juce::String& name, const juce::String& des
             rebuildView();
             if (onPresetLoaded)
                 onPresetLoaded (loadedName);
-            setStatus ("Saved, but could not rename the file to " + record.name.quoted()
+            setStatus ("Saved, but could not rename the file to " + quotedDisplayName (record.name)
                        + " (something took that name, or permissions). The name will follow on the next save.");
             return;
         }

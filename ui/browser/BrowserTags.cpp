@@ -83,11 +83,6 @@ struct BankTagStatistics
     std::unordered_map<juce::String, int> uses;
 };
 
-juce::String inQuotes (const juce::String& text)
-{
-    return "\"" + text + "\"";
-}
-
 juce::String shownName (const juce::File& file)
 {
     return sanitiseDisplayText (file.getFileNameWithoutExtension());
@@ -168,7 +163,7 @@ void VNBankBrowser::editMetadataOf (const juce::File& file)
 
         if (! file.existsAsFile())
         {
-            setStatus (inQuotes (shownName (file)) + " is gone (moved or deleted outside J294). Nothing was written.");
+            setStatus (quotedDisplayName (file.getFileNameWithoutExtension()) + " is gone (moved or deleted outside J294). Nothing was written.");
             return;
         }
 
@@ -185,7 +180,7 @@ void VNBankBrowser::editMetadataOf (const juce::File& file)
         updateInfoStrip (presetList.getSelectedRow());
         if (viewMode != ViewMode::Folder)
             rebuildViewLater();
-        setStatus ("Description and tags updated for " + inQuotes (shownName (file)) + ".");
+        setStatus ("Description and tags updated for " + quotedDisplayName (file.getFileNameWithoutExtension()) + ".");
     };
 
     panel.setVisible (true);
@@ -234,7 +229,7 @@ void VNBankBrowser::toggleTag (const juce::File& file, const juce::String& tag)
     if (viewMode != ViewMode::Folder)
         rebuildViewLater();
     updateInfoStrip (presetList.getSelectedRow());
-    setStatus (inQuotes (tag) + (removal ? " removed from " : " added to ") + inQuotes (shownName (file)) + ".");
+    setStatus (quotedDisplayName (tag) + (removal ? " removed from " : " added to ") + quotedDisplayName (file.getFileNameWithoutExtension()) + ".");
 }
 
 //==============================================================================

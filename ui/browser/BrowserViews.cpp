@@ -476,7 +476,7 @@ void VNBankBrowser::toggleFavourite (int row)
     else
         rebuildViewLater();
     folderList.repaint();
-    setStatus ("\"" + sanitiseDisplayText (file.getFileNameWithoutExtension()) + "\"" + (nowStarred ? " starred." : " un-starred."));
+    setStatus (quotedDisplayName (file.getFileNameWithoutExtension()) + (nowStarred ? " starred." : " un-starred."));
 }
 
 void VNBankBrowser::updateInfoStrip (int row)

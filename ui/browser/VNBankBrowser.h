@@ -252,6 +252,9 @@ public:
 
     /** Loads the row's preset; false (with a status) when its file could not be read. */
     bool loadPresetRow (int row, bool closeAfter);
+    /** A folder that held the loaded preset was renamed or moved: the record follows the file to its
+        new place, keeping its name and the time it was loaded at (a move changes neither). */
+    void followLoadedPresetInto (const juce::File& oldFolder, const juce::File& newFolder);
 
     //==============================================================================
     // The save panel and saving.
