@@ -56,6 +56,69 @@ inline double lerp (const double* curve, int cell, double frac) noexcept
 {
     return curve[cell] + (curve[cell + 1] - curve[cell]) * frac;
 }
+
+/** Where a bias setting puts the stage: the lower of the two neighbouring bias points with the fraction
+    toward the next one, and the lift of the asymmetry followers (0.3 at Bias 0 %, gone from 25 % on). */
+struct BiasPlacement
+{
+    int lowerPoint = 0;
+    double fraction = 0.0;
+    double lift = 0.0;
+};
+
+inline BiasPlacement placeBias (double biasAmount) noexcept
+{
+    BiasPlacement placement;
+    const double u = 1.0 - 4.0 * biasAmount;
+    placement.lift = u < 0.0 ? 0.0 : 0.3 * std::min (1.0, u);
+    if (biasAmount > 0.0)
+    {
+        const double position = std::min (biasAmount, 1.0) * 4.0;
+        placement.lowerPoint = std::min (static_cast<int> (position), 3);
+        placement.fraction = position - placement.lowerPoint;
+    }
+    return placement;
+}
+
+/** The controls while any of them ramps: stepped at every sample, on copies kept in registers. */
+struct RampingControls
+{
+    core::LinearSmoother sag, bias, mismatch;
+    double sagAmount = 0.0, mismatchAmount = 0.0;
+    BiasPlacement placement {};
+
+    void next() noexcept
+    {
+        sagAmount = sag.next();
+        placement = placeBias (bias.next());
+        mismatchAmount = mismatch.next();
+    }
+
+    void storeInto (core::LinearSmoother& sagRamp, core::LinearSmoother& biasRamp,
+                    core::LinearSmoother& mismatchRamp) const noexcept
+    {
+        sagRamp = sag;
+        biasRamp = bias;
+        mismatchRamp = mismatch;
+    }
+};
+
+/** The controls while none of them ramps, which is most of the time: the per-sample work they need is
+    done once, and the compiler keeps the fixed curves' addresses out of the loop. */
+struct SteadyControls
+{
+    const double sagAmount, mismatchAmount;
+    const BiasPlacement placement;
+
+    SteadyControls (const core::LinearSmoother& sag, const core::LinearSmoother& bias,
+                    const core::LinearSmoother& mismatch) noexcept
+        : sagAmount (sag.current), mismatchAmount (mismatch.current), placement (placeBias (bias.current))
+    {
+    }
+
+    void next() noexcept {}
+    void storeInto (core::LinearSmoother&, core::LinearSmoother&, core::LinearSmoother&) const noexcept {}
+};
 } // namespace
 
 double carrierWander (double t) noexcept
@@ -238,15 +301,22 @@ void ModulatorStage::process (core::StageBlock& block)
             lastDriftStep = -1; // evaluate the caught-up drift at the next sample
     }
 
+    if (sagSmoother.isRamping() || biasSmoother.isRamping() || mismatchSmoother.isRamping())
+        shapeEnvelope<RampingControls> (block);
+    else
+        shapeEnvelope<SteadyControls> (block);
+}
+
+template <typename Controls>
+void ModulatorStage::shapeEnvelope (core::StageBlock& block) noexcept
+{
     const auto& set = tableSets[activeSet];
     const int numSamples = block.numSamples;
     double* const inPhase = block.inPhase;
     double* const quadrature = block.quadrature;
 
     // Work on local copies: the block's arrays could alias members as far as the compiler knows.
-    auto sag = sagSmoother;
-    auto bias = biasSmoother;
-    auto mismatch = mismatchSmoother;
+    Controls controls { sagSmoother, biasSmoother, mismatchSmoother };
     const double warnLevel = negWarnLevel;
     const double attack = sagAttack, release = sagRelease;
     const double asymmetryRate = asymmetryCoefficient, dcRate = dcCoefficient, decay = peakDecay;
@@ -268,16 +338,9 @@ void ModulatorStage::process (core::StageBlock& block)
 
         for (int n = 0; n < count; ++n)
         {
-            const double magnitude = magnitudes[n];
-            const double sagAmount = sag.next();
-            const double biasAmount = bias.next();
-            const double mismatchAmount = mismatch.next();
-
-            const double b = magnitude - 1.0;
-
-            // Bias lift of the asymmetry followers: 0.3 at Bias 0 %, gone from 25 % on.
-            const double u = 1.0 - 4.0 * biasAmount;
-            const double lift = u < 0.0 ? 0.0 : 0.3 * std::min (1.0, u);
+            controls.next();
+            const double b = magnitudes[n] - 1.0;
+            const double lift = controls.placement.lift;
             double positive = lift, negative = lift;
             if (b > 0.0)
                 positive = std::min (b, 1.2) + lift;
@@ -299,7 +362,7 @@ void ModulatorStage::process (core::StageBlock& block)
                 over125 |= b > 1.25;
             }
 
-            const double mix = std::clamp ((positiveSide - negativeSide + 0.12 * dc) * 0.06 + mismatchAmount, 0.0, 1.0);
+            const double mix = std::clamp ((positiveSide - negativeSide + 0.12 * dc) * 0.06 + controls.mismatchAmount, 0.0, 1.0);
 
             const std::int64_t step = clock >> driftStepShift;
             if (step != lastDriftStep)
@@ -321,15 +384,8 @@ void ModulatorStage::process (core::StageBlock& block)
                 frac = t - cell;
             }
 
-            int p = 0;
-            double biasFrac = 0.0;
-            if (biasAmount > 0.0)
-            {
-                const double position = std::min (biasAmount, 1.0) * 4.0;
-                p = std::min (static_cast<int> (position), 3);
-                biasFrac = position - p;
-            }
-
+            const int p = controls.placement.lowerPoint;
+            const double biasFrac = controls.placement.fraction;
             const auto& lower = set.curves[static_cast<size_t> (p)];
             const auto& upper = set.curves[static_cast<size_t> (p + 1)];
             const double matchedLow = lerp (lower[0].data(), cell, frac);
@@ -347,7 +403,7 @@ void ModulatorStage::process (core::StageBlock& block)
             // Supply sag follows the output with a 60 ms attack and a 0.6 s release.
             const double level = std::abs (y);
             follower += (level - follower) * (level > follower ? attack : release);
-            const double rho = sagAmount * 0.15 * follower;
+            const double rho = controls.sagAmount * 0.15 * follower;
             y *= 1.0 - rho;
             drop = 1.0 - (1.0 - rho) * drift;
 
@@ -369,9 +425,7 @@ void ModulatorStage::process (core::StageBlock& block)
         scaleToEnvelopes (runI, runQ, magnitudes, envelopes, count);
     }
 
-    sagSmoother = sag;
-    biasSmoother = bias;
-    mismatchSmoother = mismatch;
+    controls.storeInto (sagSmoother, biasSmoother, mismatchSmoother);
     sagFollower = follower;
     supplyDrop = drop;
     asymmetryPositive = positiveSide;

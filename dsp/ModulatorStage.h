@@ -118,6 +118,10 @@ public:
     std::atomic<float> modulationPeak { 0.0f }, supplyLevel { 0.0f };
 
 private:
+    /** The per-sample envelope model over a block; `Controls` is the stepping of the three controls. */
+    template <typename Controls>
+    void shapeEnvelope (core::StageBlock& block) noexcept;
+
     void updateDrift (std::int64_t step) noexcept;
     void runPendingRegulatorTests() noexcept;
     void runRegulatorTest (std::int64_t second) noexcept;

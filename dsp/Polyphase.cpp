@@ -10,71 +10,126 @@ namespace
 constexpr double pi = 3.141592653589793;
 constexpr double kaiserBeta = 10.0;
 
-/** Splits a filter into its even- or odd-indexed taps. */
-std::vector<double> branchTaps (const std::vector<double>& filter, size_t first, double gain)
+/** The even- or odd-indexed taps of a filter times `gain`, reversed (oldest sample first) and padded at
+    the old end with zeros to `length`, so both branches run over windows of one length. */
+std::vector<double> branchTaps (const std::vector<double>& filter, size_t first, double gain, size_t length)
 {
     std::vector<double> taps;
     for (size_t k = first; k < filter.size(); k += 2)
         taps.push_back (filter[k] * gain);
+    taps.resize (length, 0.0);
+    std::reverse (taps.begin(), taps.end());
     return taps;
+}
+
+size_t longerBranch (const std::vector<double>& filter)
+{
+    return std::max<size_t> (1, (filter.size() + 1) / 2);
+}
+
+/** The position of a branch's only non-zero tap, or -1 when it has more (or none). */
+int singleTapIn (const std::vector<double>& taps)
+{
+    int position = -1;
+    for (size_t k = 0; k < taps.size(); ++k)
+    {
+        if (std::abs (taps[k]) > 1e-300)
+        {
+            if (position >= 0)
+                return -1;
+            position = static_cast<int> (k);
+        }
+    }
+    return position;
+}
+
+/** Keeps the last `count` values of a history array in front of the next block. */
+void keepLast (std::vector<double>& history, int count, int consumed) noexcept
+{
+    std::copy (history.begin() + consumed, history.begin() + consumed + count, history.begin());
 }
 } // namespace
 
-void PolyphaseBranch::build (const std::vector<double>& taps)
+void PolyphaseInterpolator::build (const std::vector<double>& filter, int maximumBlockSize)
 {
-    tapCount = static_cast<int> (taps.size());
-    coefficients.assign (taps.rbegin(), taps.rend());
-    line.assign (static_cast<size_t> (2 * std::max (1, tapCount)), 0.0);
-    writeIndex = 0;
-
-    int nonZero = 0;
-    for (int k = 0; k < tapCount; ++k)
-    {
-        if (std::abs (taps[static_cast<size_t> (k)]) > 1e-300)
-        {
-            ++nonZero;
-            singleTapIndex = k;
-            singleTapValue = taps[static_cast<size_t> (k)];
-        }
-    }
-    singleTap = nonZero == 1;
-    if (! singleTap)
-    {
-        singleTapIndex = 0;
-        singleTapValue = 0.0;
-    }
-}
-
-void PolyphaseBranch::clear() noexcept
-{
-    std::fill (line.begin(), line.end(), 0.0);
-    writeIndex = 0;
-}
-
-void PolyphaseInterpolator::build (const std::vector<double>& filter)
-{
-    even.build (branchTaps (filter, 0, 2.0));
-    odd.build (branchTaps (filter, 1, 2.0));
+    const auto length = longerBranch (filter);
+    tapCount = static_cast<int> (length);
+    maximumBlock = std::max (0, maximumBlockSize);
+    evenTaps = branchTaps (filter, 0, 2.0, length);
+    oddTaps = branchTaps (filter, 1, 2.0, length);
+    singleTapOffset = singleTapIn (evenTaps);
+    singleTapValue = singleTapOffset >= 0 ? evenTaps[static_cast<size_t> (singleTapOffset)] : 0.0;
+    history.assign (static_cast<size_t> (tapCount - 1 + maximumBlock), 0.0);
 }
 
 void PolyphaseInterpolator::clear() noexcept
 {
-    even.clear();
-    odd.clear();
+    std::fill (history.begin(), history.end(), 0.0);
 }
 
-void PolyphaseDecimator::build (const std::vector<double>& filter)
+void PolyphaseInterpolator::process (const j294::core::EngineKernels& kernels, const double* in, double* out,
+                                     int n) noexcept
 {
-    even.build (branchTaps (filter, 0, 1.0));
-    odd.build (branchTaps (filter, 1, 1.0));
-    phase = false;
+    n = std::clamp (n, 0, maximumBlock);
+    double* const window = history.data();
+    std::copy (in, in + n, window + tapCount - 1);
+    if (singleTapOffset >= 0)
+    {
+        kernels.fir (oddTaps.data(), tapCount, window, out + 1, 2, n);
+        for (int i = 0; i < n; ++i)
+            out[2 * i] = window[i + singleTapOffset] * singleTapValue;
+    }
+    else
+    {
+        kernels.firPair (evenTaps.data(), oddTaps.data(), tapCount, window, out, n);
+    }
+    keepLast (history, tapCount - 1, n);
+}
+
+void PolyphaseDecimator::build (const std::vector<double>& filter, int maximumBlockSize)
+{
+    const auto length = longerBranch (filter);
+    tapCount = static_cast<int> (length);
+    maximumBlock = std::max (0, maximumBlockSize) & ~1;
+    evenTaps = branchTaps (filter, 0, 1.0, length);
+    oddTaps = branchTaps (filter, 1, 1.0, length);
+    singleTapOffset = singleTapIn (evenTaps);
+    singleTapValue = singleTapOffset >= 0 ? evenTaps[static_cast<size_t> (singleTapOffset)] : 0.0;
+    evenHistory.assign (static_cast<size_t> (tapCount - 1 + maximumBlock / 2), 0.0);
+    oddHistory.assign (static_cast<size_t> (tapCount + maximumBlock / 2), 0.0);
 }
 
 void PolyphaseDecimator::clear() noexcept
 {
-    even.clear();
-    odd.clear();
-    phase = false;
+    std::fill (evenHistory.begin(), evenHistory.end(), 0.0);
+    std::fill (oddHistory.begin(), oddHistory.end(), 0.0);
+}
+
+void PolyphaseDecimator::process (const j294::core::EngineKernels& kernels, const double* in, double* out,
+                                  int n) noexcept
+{
+    const int outputs = std::clamp (n, 0, maximumBlock) / 2;
+    double* const evenWindow = evenHistory.data();
+    double* const oddWindow = oddHistory.data();
+    for (int i = 0; i < outputs; ++i)
+    {
+        evenWindow[tapCount - 1 + i] = in[2 * i];
+        oddWindow[tapCount + i] = in[2 * i + 1];
+    }
+    // Output i reads the even inputs up to its own and the odd inputs before it, so the odd window
+    // starts one sample earlier in its history.
+    if (singleTapOffset >= 0)
+    {
+        kernels.fir (oddTaps.data(), tapCount, oddWindow, out, 1, outputs);
+        for (int i = 0; i < outputs; ++i)
+            out[i] = evenWindow[i + singleTapOffset] * singleTapValue + out[i];
+    }
+    else
+    {
+        kernels.firSum (evenTaps.data(), evenWindow, oddTaps.data(), oddWindow, tapCount, out, outputs);
+    }
+    keepLast (evenHistory, tapCount - 1, outputs);
+    keepLast (oddHistory, tapCount, outputs);
 }
 
 namespace j294::core

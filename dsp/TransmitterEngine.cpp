@@ -1,22 +1,16 @@
 // The transmitter engine: rate bands, filter design, the polyphase rate changes and the AM-stereo codec.
 #include "dsp/TransmitterEngine.h"
 
+#include "dsp/CodecConstants.h"
+
 #include <algorithm>
 #include <cmath>
-#include <limits>
 
 namespace
 {
+using namespace j294::core::codec;
 constexpr double twoPi = 6.283185307179586;
 constexpr double decibelsToNepers = 0.11512925464970229; // ln(10) / 20
-constexpr double pilotLevel = 0.05;
-constexpr double stereoSpan = 5.7;
-constexpr double inverseStereoSpan = 1.0 / stereoSpan;
-constexpr double differenceShare = 0.955;
-constexpr double turnCos = 0.99966; // the difference vector turned by 1.5 degrees
-constexpr double turnSin = 0.02617;
-constexpr double carrierFloor = 1e-6;
-constexpr double kneeHalfWidth = 0.02;
 constexpr double decoderInPhaseShare = 0.05;
 
 int rampLength (double seconds, double sampleRate) noexcept
@@ -55,96 +49,67 @@ inline double advance (double& phase, double increment) noexcept
     return current;
 }
 
-// The encoder and decoder passes below hold no state from sample to sample, so the compiler runs them on
-// several samples at once; like the rate changes they are built for AVX2 and for plain x86-64 alike,
-// with the same rounding in both.
-
-/** Scales each carrier vector (I, Q) to its amplitude, keeping its phase. */
-__attribute__ ((target_clones ("avx2", "default")))
-void scaleToCarrier (double* __restrict turnedI, double* __restrict turnedQ, const double* __restrict carriers,
-                     int n) noexcept
-{
-    for (int i = 0; i < n; ++i)
-    {
-        const double iValue = turnedI[i], qValue = turnedQ[i];
-        const double scale = carriers[i] / std::sqrt (iValue * iValue + qValue * qValue);
-        turnedI[i] = iValue * scale;
-        turnedQ[i] = qValue * scale;
-    }
-}
-
 /** The decoder: the envelope gives the sum, the phase the difference (less the pilot); depth and drive
-    are undone. The reciprocals are taken per sample, which costs little once several samples share
-    one division. */
+    are undone. It holds no state from sample to sample, so the compiler runs it on several samples at
+    once; without fused multiply-adds both builds round alike. */
 __attribute__ ((target_clones ("avx2", "default")))
-void decode (const double* __restrict inPhase, const double* __restrict quadrature, const double* __restrict depths,
-             const double* __restrict gains, const double* __restrict pilots, double* out0, double* out1,
-             int n) noexcept
+void decode (const double* __restrict inPhase, const double* __restrict quadrature,
+             const double* __restrict inverseDepths, const double* __restrict inverseGains,
+             const double* __restrict pilots, double* out0, double* out1, int n) noexcept
 {
     for (int i = 0; i < n; ++i)
     {
-        const double inverseDepth = 1.0 / depths[i];
-        const double inverseGain = 1.0 / gains[i];
         double iValue = inPhase[i];
         const double qValue = quadrature[i];
         const double magnitude = std::sqrt (iValue * iValue + qValue * qValue);
         iValue = std::max (iValue, std::max (carrierFloor, decoderInPhaseShare * magnitude));
 
-        const double sum = (magnitude - 1.0) * inverseDepth;
-        const double difference = ((qValue / iValue) * magnitude - pilots[i]) * inverseDepth;
-        out0[i] = (sum + difference) * inverseGain;
-        out1[i] = (sum - difference) * inverseGain;
+        const double sum = (magnitude - 1.0) * inverseDepths[i];
+        const double difference = ((qValue / iValue) * magnitude - pilots[i]) * inverseDepths[i];
+        out0[i] = (sum + difference) * inverseGains[i];
+        out1[i] = (sum - difference) * inverseGains[i];
     }
 }
 
-// The rate changes run both channels through one loop, so each coefficient is loaded once for two delay
-// lines. They are built twice, for 256-bit vectors where the CPU has AVX2 and for plain x86-64 (the
-// filter steps are forced inline, so each build has its own dot products), and the loader picks one at
-// start-up. FMA is left out on purpose: both builds then round every product and sum alike, so the
-// output does not depend on the machine.
-__attribute__ ((target_clones ("avx2", "default")))
-void upsampleStereo (PolyphaseInterpolator (&first)[2], PolyphaseInterpolator (&second)[2], int factor,
-                     const double* in0, const double* in1, double* up0, double* up1, int numSamples) noexcept
+/** A control's values for the block: stepped while it ramps, else its one value. */
+bool controlValues (j294::core::LinearSmoother& control, double* values, int n) noexcept
 {
-    for (int i = 0; i < numSamples; ++i)
+    if (! control.isRamping())
     {
-        double u0[2], u1[2]; // the two phases, indexed by channel
-        PolyphaseInterpolator::processPair (first[0], first[1], in0[i], in1[i], u0[0], u1[0], u0[1], u1[1]);
-        if (factor == 2)
-        {
-            up0[2 * i] = u0[0];
-            up0[2 * i + 1] = u1[0];
-            up1[2 * i] = u0[1];
-            up1[2 * i + 1] = u1[1];
-        }
-        else
-        {
-            PolyphaseInterpolator::processPair (second[0], second[1], u0[0], u0[1], up0[4 * i], up0[4 * i + 1],
-                                                up1[4 * i], up1[4 * i + 1]);
-            PolyphaseInterpolator::processPair (second[0], second[1], u1[0], u1[1], up0[4 * i + 2], up0[4 * i + 3],
-                                                up1[4 * i + 2], up1[4 * i + 3]);
-        }
+        std::fill (values, values + n, control.current);
+        return false;
+    }
+    for (int i = 0; i < n; ++i)
+        values[i] = control.next();
+    return true;
+}
+
+/** Replaces the values by their reciprocals, taking one division for a block whose value did not move. */
+void invert (double* values, int n, bool varying) noexcept
+{
+    if (varying)
+    {
+        for (int i = 0; i < n; ++i)
+            values[i] = 1.0 / values[i];
+    }
+    else if (n > 0)
+    {
+        std::fill (values, values + n, 1.0 / values[0]);
     }
 }
 
-__attribute__ ((target_clones ("avx2", "default")))
-void downsampleStereo (PolyphaseDecimator (&last)[2], PolyphaseDecimator (&first)[2], int factor, const double* down0,
-                       const double* down1, double* out0, double* out1, int oversampled) noexcept
+/** Pilot values for `n` steps from `phase`, which moves on; all 0 with the pilot off. */
+void pilotValues (const j294::core::EngineKernels& kernels, bool pilotOn, double& phase, double increment,
+                  double* pilots, int n) noexcept
 {
-    int written = 0;
-    for (int j = 0; j < oversampled; ++j)
-    {
-        double value0 = down0[j], value1 = down1[j];
-        if (factor == 4 && ! PolyphaseDecimator::processPair (first[0], first[1], value0, value1, value0, value1))
-            continue;
-        double result0, result1;
-        if (PolyphaseDecimator::processPair (last[0], last[1], value0, value1, result0, result1))
-        {
-            out0[written] = result0;
-            out1[written] = result1;
-            ++written;
-        }
-    }
+    double running = phase; // in a register: the stores to `pilots` could otherwise alias it
+    for (int i = 0; i < n; ++i)
+        pilots[i] = advance (running, increment);
+    phase = running;
+    if (pilotOn)
+        kernels.sines (pilots, pilotLevel, pilots, n);
+    else
+        std::fill (pilots, pilots + n, 0.0);
 }
 } // namespace
 
@@ -172,25 +137,28 @@ void TransmitterEngine::prepare (int samplesPerBlock, double sampleRate)
     {
         const auto lowPass = j294::core::designLowPass199 (band.cutoffHz, sampleRate);
         const auto halfBand = j294::core::designHalfBand97();
+        const int block = std::max (0, samplesPerBlock);
         for (int c = 0; c < 2; ++c)
         {
-            upsampler2x[c].build (lowPass);
-            upsampler4x[c].build (halfBand);
-            downsampler2x[c].build (lowPass);
-            downsampler4x[c].build (halfBand);
+            upsampler2x[c].build (lowPass, block);
+            upsampler4x[c].build (halfBand, 2 * block);
+            downsampler2x[c].build (lowPass, 2 * block);
+            downsampler4x[c].build (halfBand, 4 * block);
         }
     }
 
     const auto oversampledSize = static_cast<size_t> (oversamplingFactor * std::max (0, samplesPerBlock));
     oversampledLeft.assign (oversampledSize, 0.0);
     oversampledRight.assign (oversampledSize, 0.0);
+    const auto twiceRateSize = oversamplingFactor == 4 ? static_cast<size_t> (2 * samplesPerBlock) : 0;
+    twiceRateLeft.assign (twiceRateSize, 0.0);
+    twiceRateRight.assign (twiceRateSize, 0.0);
 
     oversampledRate = oversamplingFactor * sampleRate;
     inPhase.assign (oversampledSize, 0.0);
     quadrature.assign (oversampledSize, 0.0);
     depthPerSample.assign (oversampledSize, 0.0);
     pilotPerSample.assign (oversampledSize, 0.0);
-    carrierPerSample.assign (oversampledSize, 0.0);
 
     depthSmoother.rate = oversampledRate;
     depthSmoother.range = 0.45;
@@ -247,6 +215,11 @@ void TransmitterEngine::reset() noexcept
     }
 }
 
+void TransmitterEngine::setVectorPath (j294::core::VectorPath path) noexcept
+{
+    kernels = &j294::core::kernelsFor (path);
+}
+
 void TransmitterEngine::setDepthTarget (double depth) noexcept
 {
     depthSetting = depth;
@@ -293,14 +266,36 @@ void TransmitterEngine::process (const double* in0, const double* in1, double* o
         numSamples = static_cast<int> (oversampledLeft.size()) / factor;
     const int oversampled = factor * numSamples;
 
-    upsampleStereo (upsampler2x, upsampler4x, factor, in0, in1, oversampledLeft.data(), oversampledRight.data(),
-                    numSamples);
+    const auto& k = *kernels;
+    double* const left = oversampledLeft.data();
+    double* const right = oversampledRight.data();
+    if (factor == 2)
+    {
+        upsampler2x[0].process (k, in0, left, numSamples);
+        upsampler2x[1].process (k, in1, right, numSamples);
+    }
+    else
+    {
+        upsampler2x[0].process (k, in0, twiceRateLeft.data(), numSamples);
+        upsampler2x[1].process (k, in1, twiceRateRight.data(), numSamples);
+        upsampler4x[0].process (k, twiceRateLeft.data(), left, 2 * numSamples);
+        upsampler4x[1].process (k, twiceRateRight.data(), right, 2 * numSamples);
+    }
 
-    encodeStageDecode (oversampledLeft.data(), oversampledRight.data(), oversampledLeft.data(), oversampledRight.data(),
-                       oversampled);
+    encodeStageDecode (left, right, left, right, oversampled);
 
-    downsampleStereo (downsampler2x, downsampler4x, factor, oversampledLeft.data(), oversampledRight.data(), out0, out1,
-                      oversampled);
+    if (factor == 2)
+    {
+        downsampler2x[0].process (k, left, out0, oversampled);
+        downsampler2x[1].process (k, right, out1, oversampled);
+    }
+    else
+    {
+        downsampler4x[0].process (k, left, twiceRateLeft.data(), oversampled);
+        downsampler4x[1].process (k, right, twiceRateRight.data(), oversampled);
+        downsampler2x[0].process (k, twiceRateLeft.data(), out0, 2 * numSamples);
+        downsampler2x[1].process (k, twiceRateRight.data(), out1, 2 * numSamples);
+    }
 }
 
 void TransmitterEngine::encodeStageDecode (const double* in0, const double* in1, double* out0, double* out1,
@@ -311,67 +306,24 @@ void TransmitterEngine::encodeStageDecode (const double* in0, const double* in1,
     // The decoder's pilot repeats the encoder's values exactly when both phases start in step.
     const bool pilotsInStep = decoderPilotPhase == encoderPilotPhase;
 
-    // Local copies: the sample arrays could alias members as far as the compiler knows.
-    auto depth = depthSmoother;
-    auto drive = driveSmoother;
-    double encoderPhase = encoderPilotPhase;
-    const double increment = pilotIncrement;
-    const bool pilotOn = pilotEnabled, stereo = stereoEncoder;
-    bool overRange = false, clipped = false;
-    double cachedDb = drive.current;
-    double gain = std::exp (cachedDb * decibelsToNepers);
-    double* const turnedI = inPhase.data();
-    double* const turnedQ = quadrature.data();
-    double* const carriers = carrierPerSample.data();
-    for (int i = 0; i < n; ++i)
-    {
-        const double d = depth.next();
-        const double db = drive.next();
-        if (db != cachedDb)
-        {
-            cachedDb = db;
-            gain = std::exp (db * decibelsToNepers);
-        }
-        depthPerSample[static_cast<size_t> (i)] = d;
-        gainPerSample[static_cast<size_t> (i)] = gain;
+    // The controls' ramps and the pilot's phase step sample by sample; the rest runs a vector at a time.
+    double* const depths = depthPerSample.data();
+    double* const gains = gainPerSample.data();
+    const bool depthMoves = controlValues (depthSmoother, depths, n);
+    const bool driveMoves = controlValues (driveSmoother, gains, n);
+    kernels->exponentials (gains, decibelsToNepers, gains, driveMoves ? n : std::min (n, 1));
+    if (! driveMoves && n > 0)
+        std::fill (gains + 1, gains + n, gains[0]);
 
-        const double a = in0[i];
-        const double b = in1[i];
-        overRange |= std::abs ((a - b) * (0.5 * d) * gain) > 1.0;
+    double* const pilots = pilotPerSample.data();
+    pilotValues (*kernels, pilotEnabled, encoderPilotPhase, pilotIncrement, pilots, n);
 
-        const double phase = advance (encoderPhase, increment);
-        const double pilot = pilotOn ? pilotLevel * std::sin (phase) : 0.0;
-        pilotPerSample[static_cast<size_t> (i)] = pilot;
-
-        const double sum = (b * gain + a * gain) * 0.5 * d;
-        const double difference = (a * gain - b * gain) * 0.5;
-
-        // The carrier's components before they are scaled to its amplitude (in the next pass).
-        if (stereo)
-        {
-            const double m = 1.0 + stereoSpan * std::tanh (sum * inverseStereoSpan);
-            const double k = std::tanh (difference * d * inverseStereoSpan) * stereoSpan * differenceShare;
-            const double carrier = kneeOf (m, clipped);
-            carriers[i] = carrier;
-            turnedI[i] = turnSin * k + carrier;
-            turnedQ[i] = turnCos * k + pilot;
-        }
-        else
-        {
-            const double carrier = kneeOf (1.0 + sum, clipped);
-            carriers[i] = carrier;
-            turnedI[i] = carrier;
-            turnedQ[i] = difference * d + pilot;
-        }
-    }
-    scaleToCarrier (turnedI, turnedQ, carriers, n);
-
-    depthSmoother = depth;
-    driveSmoother = drive;
-    encoderPilotPhase = encoderPhase;
-    if (overRange)
+    j294::core::EncoderBlock encoder { in0, in1, depths, gains, pilots, inPhase.data(), quadrature.data(), n,
+                                       stereoEncoder };
+    kernels->encode (encoder);
+    if (encoder.overRange)
         overRangeFlag.store (true, std::memory_order_relaxed);
-    if (clipped)
+    if (encoder.clipped)
         encoderClipFlag.store (true, std::memory_order_relaxed);
 
     if (transmitterStage != nullptr)
@@ -390,14 +342,10 @@ void TransmitterEngine::encodeStageDecode (const double* in0, const double* in1,
     }
     else
     {
-        double decoderPhase = decoderPilotPhase;
-        for (int i = 0; i < n; ++i)
-        {
-            const double phase = advance (decoderPhase, increment);
-            pilotPerSample[static_cast<size_t> (i)] = pilotOn ? pilotLevel * std::sin (phase) : 0.0;
-        }
-        decoderPilotPhase = decoderPhase;
+        pilotValues (*kernels, pilotEnabled, decoderPilotPhase, pilotIncrement, pilots, n);
     }
-    decode (inPhase.data(), quadrature.data(), depthPerSample.data(), gainPerSample.data(), pilotPerSample.data(),
-            out0, out1, n);
+    // The decoder undoes depth and drive with the encoder's values of them.
+    invert (depths, n, depthMoves);
+    invert (gains, n, driveMoves);
+    decode (inPhase.data(), quadrature.data(), depths, gains, pilots, out0, out1, n);
 }

@@ -1,6 +1,7 @@
 // The oversampled AM-stereo transmitter: up-sampling, encoder, modulator stage, decoder, down-sampling.
 #pragma once
 
+#include "dsp/EngineKernels.h"
 #include "dsp/LinearSmoother.h"
 #include "dsp/Polyphase.h"
 #include "dsp/TransmitterStage.h"
@@ -47,10 +48,15 @@ public:
     };
     static RateBand rateBandFor (double sampleRate) noexcept;
 
+    /** Runs the kernels of another instruction set (the CPU must support it); the fastest is the default. */
+    void setVectorPath (j294::core::VectorPath path) noexcept;
+
     //==============================================================================
     PolyphaseInterpolator upsampler2x[2], upsampler4x[2];
     PolyphaseDecimator downsampler2x[2], downsampler4x[2];
     std::vector<double> oversampledLeft, oversampledRight;
+    std::vector<double> twiceRateLeft, twiceRateRight; ///< between the two steps of the 4x band
+    const j294::core::EngineKernels* kernels = &j294::core::kernelsFor (j294::core::fastestVectorPath());
     int oversamplingFactor = 1;
     int latencySamples = 0;
 
@@ -66,11 +72,10 @@ public:
     j294::core::LinearSmoother driveSmoother { 0.0, 0.0, 0.0, 480, 0, 48000.0, 0.0 };
     j294::core::TransmitterStage* transmitterStage = nullptr;
     std::vector<double> inPhase, quadrature;
+    /** Depth and drive gain per sample for the encoder, then their reciprocals for the decoder. */
     std::vector<double> depthPerSample, gainPerSample;
     /** The encoder's pilot values of the block, reused by the decoder when its phase runs in step. */
     std::vector<double> pilotPerSample;
-    /** The encoder's carrier amplitude per sample, between its two passes. */
-    std::vector<double> carrierPerSample;
     double oversampledRate = 48000.0;
 
     static constexpr double pilotRadiansPerSecond = 157.07963267948966; // 2 pi x 25 Hz

@@ -242,15 +242,16 @@ void PluginProcessor::processAudioBlock (juce::AudioBuffer<Sample>& chunk)
     auto* dryR = dryBuffer.getWritePointer (1);
     std::copy (left, left + n, dryL);
     std::copy (right, right + n, dryR);
-    if (dryDelayLength > 0)
+    // Each sample trades places with the one that entered the ring a latency ago, a run at a time.
+    for (int i = 0; i < n && dryDelayLength > 0;)
     {
-        for (int i = 0; i < n; ++i)
-        {
-            std::swap (dryL[i], dryDelayLeft[static_cast<size_t> (dryDelayIndex)]);
-            std::swap (dryR[i], dryDelayRight[static_cast<size_t> (dryDelayIndex)]);
-            if (++dryDelayIndex == dryDelayLength)
-                dryDelayIndex = 0;
-        }
+        const auto run = std::min (n - i, dryDelayLength - dryDelayIndex);
+        std::swap_ranges (dryL + i, dryL + i + run, dryDelayLeft.begin() + dryDelayIndex);
+        std::swap_ranges (dryR + i, dryR + i + run, dryDelayRight.begin() + dryDelayIndex);
+        i += run;
+        dryDelayIndex += run;
+        if (dryDelayIndex == dryDelayLength)
+            dryDelayIndex = 0;
     }
 
     const double inputTarget = (mask & neutraliseInputTrim) != 0 ? 0.0 : inputTrimCache.get();
@@ -301,31 +302,11 @@ void PluginProcessor::processAudioBlock (juce::AudioBuffer<Sample>& chunk)
     settleScopeLayout (mono);
 
     double sumOut = 0.0, peakOutChunk = 0.0;
-    for (int k = 0; k < n; ++k)
-    {
-        wetRamp.advance();
-        const auto w = wetRamp.current;
-        if (outputTrimRamp.countdown > 0)
-        {
-            outputTrimRamp.advance();
-            outputGain = gainFromDb (outputTrimRamp.current);
-        }
-        const auto g = outputGain;
+    // Mix, output trim and bypass crossfade of one sample, with the output's level and the scope.
+    auto finishSample = [&] (int k, double w, double g, double b) {
         const auto dl = dryL[k], dr = dryR[k];
         const auto oL = (dl + (left[k] - dl) * w) * g;
         const auto oR = (dr + (right[k] - dr) * w) * g;
-
-        double b;
-        if (bypassRamp.countdown > 0)
-        {
-            bypassRamp.current = --bypassRamp.countdown == 0 ? bypassRamp.target : bypassRamp.current + bypassRamp.step;
-            b = bypassRamp.current;
-        }
-        else
-        {
-            b = bypassRamp.target;
-        }
-
         if (b <= 0.0)
         {
             left[k] = oL;
@@ -345,6 +326,40 @@ void PluginProcessor::processAudioBlock (juce::AudioBuffer<Sample>& chunk)
         sumOut += left[k] * left[k] + right[k] * right[k];
         peakOutChunk = std::max ({ peakOutChunk, std::abs (left[k]), std::abs (right[k]) });
         writeScopePoint (dl, dr, left[k], right[k]);
+    };
+
+    if (wetRamp.countdown == 0 && outputTrimRamp.countdown == 0 && bypassRamp.countdown == 0)
+    {
+        // No ramp runs, as in most chunks: the mix lands on its target and the rest holds.
+        wetRamp.advance();
+        const auto w = wetRamp.current, g = outputGain, b = bypassRamp.target;
+        for (int k = 0; k < n; ++k)
+            finishSample (k, w, g, b);
+    }
+    else
+    {
+        for (int k = 0; k < n; ++k)
+        {
+            wetRamp.advance();
+            if (outputTrimRamp.countdown > 0)
+            {
+                outputTrimRamp.advance();
+                outputGain = gainFromDb (outputTrimRamp.current);
+            }
+
+            double b;
+            if (bypassRamp.countdown > 0)
+            {
+                bypassRamp.current = --bypassRamp.countdown == 0 ? bypassRamp.target
+                                                                 : bypassRamp.current + bypassRamp.step;
+                b = bypassRamp.current;
+            }
+            else
+            {
+                b = bypassRamp.target;
+            }
+            finishSample (k, wetRamp.current, outputGain, b);
+        }
     }
 
     // A model that blew up is silenced for this chunk and starts again clean.

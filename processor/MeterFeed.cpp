@@ -33,16 +33,8 @@ void PluginProcessor::settleScopeLayout (bool mono) noexcept
     scopeMode.store (layout);
 }
 
-void PluginProcessor::writeScopePoint (double dryL, double dryR, double outL, double outR) noexcept
+void PluginProcessor::storeScopePoint (double dryL, double dryR, double outL, double outR) noexcept
 {
-    const auto c = scopeDecimationCounter + 1;
-    if (c < scopeStep)
-    {
-        scopeDecimationCounter = c;
-        return;
-    }
-    scopeDecimationCounter = 0;
-
     double x = outL, y = outR;
     if (scopeLayout == monoDryVersusOutput)
     {

@@ -333,7 +333,15 @@ private:
     void clearDryDelay() noexcept;
 
     void settleScopeLayout (bool mono) noexcept;
-    void writeScopePoint (double dryL, double dryR, double outL, double outR) noexcept;
+    /** Hands one sample pair in every `scopeStep` to the scope; inline, as it runs for every sample. */
+    void writeScopePoint (double dryL, double dryR, double outL, double outR) noexcept
+    {
+        if (++scopeDecimationCounter < scopeStep)
+            return;
+        scopeDecimationCounter = 0;
+        storeScopePoint (dryL, dryR, outL, outR);
+    }
+    void storeScopePoint (double dryL, double dryR, double outL, double outR) noexcept;
     void publishLevels (int numSamples, double sumIn, double peakInChunk, double sumOut, double peakOutChunk) noexcept;
 
     // Guards the destructor against a housekeeping pass still running on the message thread.

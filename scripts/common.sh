@@ -17,7 +17,7 @@ ensure_packages() {
     DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
 }
 
-build_packages=(cmake make g++ pkg-config ccache juce-modules-source libgtest-dev libbenchmark-dev
+build_packages=(cmake make g++ pkg-config ccache juce-modules-source libgtest-dev libbenchmark-dev libsleef-dev
                 libfreetype-dev libfontconfig-dev fonts-dejavu-core)
 test_packages=(xvfb xauth ardour clang libclang-rt-14-dev binutils)
 

@@ -81,6 +81,22 @@ static void BM_EngineMono (benchmark::State& state)
 }
 BENCHMARK (BM_EngineMono)->Arg (48000);
 
+/** Preparing a new engine and stage for a rate: the filter designs and the stage's curve tables. */
+static void BM_EnginePrepare (benchmark::State& state)
+{
+    const double rate = static_cast<double> (state.range (0));
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        auto stage = std::make_unique<ModulatorStage> (pushPullTriodeCoefficients);
+        auto engine = std::make_unique<TransmitterEngine> (stage.get());
+        state.ResumeTiming();
+        engine->prepare (hostBlock, rate);
+        benchmark::DoNotOptimize (engine->getLatencySamples());
+    }
+}
+BENCHMARK (BM_EnginePrepare)->Arg (44100)->Arg (96000)->Arg (192000)->Unit (benchmark::kMillisecond);
+
 /** The rate changes alone (no stage, mono codec), to split the engine's time between filters and model. */
 static void BM_EngineFiltersOnly (benchmark::State& state)
 {

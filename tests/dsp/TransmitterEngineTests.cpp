@@ -12,6 +12,7 @@
 #include <vector>
 
 using j294::core::besselI0;
+using j294::core::VectorPath;
 using j294::core::kaiserWindow;
 using j294::stage::ModulatorStage;
 using j294::stage::pushPullTriodeCoefficients;
@@ -84,13 +85,12 @@ TEST (FilterDesign, HalfBandHasCentreTapOneHalfAndZeroEvenOffsets)
             EXPECT_EQ (h[k], 0.0) << k;
     EXPECT_NEAR (std::accumulate (h.begin(), h.end(), 0.0), 1.0, 1e-5);
 
-    // So the even branch of the 4x interpolator is its single centre tap (times 2).
+    // So the even branch of the 4x interpolator is its single centre tap (times 2), 24 samples back.
     PolyphaseInterpolator up;
-    up.build (h);
-    EXPECT_TRUE (up.even.singleTap);
-    EXPECT_EQ (up.even.singleTapIndex, 24);
-    EXPECT_EQ (up.even.singleTapValue, 1.0);
-    EXPECT_FALSE (up.odd.singleTap);
+    up.build (h, 64);
+    EXPECT_EQ (up.tapCount, 49);
+    EXPECT_EQ (up.singleTapOffset, 24);
+    EXPECT_EQ (up.singleTapValue, 1.0);
 }
 
 TEST (FilterDesign, KaiserWindowEndsAndCentre)
@@ -103,64 +103,131 @@ TEST (FilterDesign, KaiserWindowEndsAndCentre)
     EXPECT_DOUBLE_EQ (kaiserWindow (96, 97), 1.0 / besselI0 (10.0));
 }
 
-TEST (PolyphaseBranch, DotProductMatchesTheDirectConvolution)
+namespace
 {
-    const auto taps = noise (37, 1.0, 3);
-    const auto input = noise (200, 1.0, 4);
-    PolyphaseBranch branch;
-    branch.build (taps);
-    for (size_t n = 0; n < input.size(); ++n)
-    {
-        branch.push (input[n]);
-        double expected = 0.0;
-        for (size_t k = 0; k < taps.size() && k <= n; ++k)
-            expected += taps[k] * input[n - k];
-        ASSERT_NEAR (branch.firDotProduct(), expected, 1e-13) << n;
-    }
+std::vector<VectorPath> runnablePaths()
+{
+    std::vector<VectorPath> paths;
+    for (auto path : { VectorPath::generic, VectorPath::avx2, VectorPath::avx512 })
+        if (j294::core::canRun (path))
+            paths.push_back (path);
+    return paths;
 }
 
-TEST (PolyphaseBranch, StereoPairsGiveExactlyTheSingleChannelResults)
+/** The filter applied to a stream cut into chunks of `chunk` samples (an even count for the decimator). */
+std::vector<double> interpolated (const std::vector<double>& filter, const std::vector<double>& input, int chunk,
+                                  VectorPath path)
 {
-    // The engine runs both channels through one loop; each channel must come out bit for bit as if it
-    // had been filtered alone (lengths with and without a remainder after the runs of 8, and the
-    // half-band's single-tap branch).
+    PolyphaseInterpolator up;
+    up.build (filter, chunk);
+    std::vector<double> out (2 * input.size());
+    for (size_t start = 0; start < input.size(); start += static_cast<size_t> (chunk))
+    {
+        const auto n = std::min (static_cast<size_t> (chunk), input.size() - start);
+        up.process (j294::core::kernelsFor (path), input.data() + start, out.data() + 2 * start, static_cast<int> (n));
+    }
+    return out;
+}
+
+std::vector<double> decimated (const std::vector<double>& filter, const std::vector<double>& input, int chunk,
+                               VectorPath path)
+{
+    PolyphaseDecimator down;
+    down.build (filter, chunk);
+    std::vector<double> out (input.size() / 2);
+    for (size_t start = 0; start < input.size(); start += static_cast<size_t> (chunk))
+    {
+        const auto n = std::min (static_cast<size_t> (chunk), input.size() - start);
+        down.process (j294::core::kernelsFor (path), input.data() + start, out.data() + start / 2, static_cast<int> (n));
+    }
+    return out;
+}
+
+/** sum over j of h[j] x[n - j], with the samples before the stream taken as 0. */
+double convolvedAt (const std::vector<double>& h, const std::vector<double>& x, long n, long stride, long first)
+{
+    long double sum = 0.0L;
+    for (long j = first; j < static_cast<long> (h.size()); j += stride)
+    {
+        const long k = n - (j - first) / stride;
+        if (k >= 0 && k < static_cast<long> (x.size()))
+            sum += static_cast<long double> (h[static_cast<size_t> (j)]) * x[static_cast<size_t> (k)];
+    }
+    return static_cast<double> (sum);
+}
+} // namespace
+
+TEST (Polyphase, RateChangesGiveTheDirectConvolutionOnEveryPathInAnyChunks)
+{
+    // The engine's two designs, odd and even lengths with and without a remainder after the vector
+    // tiles, cut into single samples, odd chunks and whole blocks.
     const std::vector<std::vector<double>> filters {
         j294::core::designLowPass199 (21500.0, 48000.0), j294::core::designHalfBand97(), noise (37, 1.0, 5),
         noise (16, 1.0, 6) };
-    const auto left = noise (300, 1.0, 9), right = noise (300, 1.0, 10);
-    for (const auto& filter : filters)
+    const auto input = noise (300, 1.0, 9);
+    for (const auto path : runnablePaths())
     {
-        PolyphaseInterpolator upPair[2], upAlone[2];
-        PolyphaseDecimator downPair[2], downAlone[2];
-        for (int c = 0; c < 2; ++c)
+        for (const auto& filter : filters)
         {
-            upPair[c].build (filter);
-            upAlone[c].build (filter);
-            downPair[c].build (filter);
-            downAlone[c].build (filter);
-        }
-        for (size_t n = 0; n < left.size(); ++n)
-        {
-            double pair[4], alone[4];
-            PolyphaseInterpolator::processPair (upPair[0], upPair[1], left[n], right[n], pair[0], pair[1], pair[2],
-                                                pair[3]);
-            upAlone[0].process (left[n], alone[0], alone[1]);
-            upAlone[1].process (right[n], alone[2], alone[3]);
-            for (int k = 0; k < 4; ++k)
-                ASSERT_EQ (pair[k], alone[k]) << filter.size() << " taps, sample " << n;
-
-            const bool pairYields = PolyphaseDecimator::processPair (downPair[0], downPair[1], left[n], right[n],
-                                                                     pair[0], pair[1]);
-            const bool aloneYields = downAlone[0].process (left[n], alone[0]);
-            downAlone[1].process (right[n], alone[1]);
-            ASSERT_EQ (pairYields, aloneYields);
-            if (pairYields)
+            const auto up = interpolated (filter, input, 64, path);
+            const auto down = decimated (filter, input, 64, path);
+            for (long n = 0; n < static_cast<long> (input.size()); ++n)
             {
-                ASSERT_EQ (pair[0], alone[0]) << filter.size() << " taps, sample " << n;
-                ASSERT_EQ (pair[1], alone[1]) << filter.size() << " taps, sample " << n;
+                ASSERT_NEAR (up[static_cast<size_t> (2 * n)], 2.0 * convolvedAt (filter, input, n, 2, 0), 1e-13) << n;
+                ASSERT_NEAR (up[static_cast<size_t> (2 * n + 1)], 2.0 * convolvedAt (filter, input, n, 2, 1), 1e-13) << n;
+            }
+            for (long m = 0; m < static_cast<long> (down.size()); ++m)
+                ASSERT_NEAR (down[static_cast<size_t> (m)], convolvedAt (filter, input, 2 * m, 1, 0), 1e-13) << m;
+
+            for (const int chunk : { 2, 38, 300 })
+            {
+                EXPECT_EQ (interpolated (filter, input, chunk, path), up) << filter.size() << " taps, chunk " << chunk;
+                EXPECT_EQ (decimated (filter, input, chunk, path), down) << filter.size() << " taps, chunk " << chunk;
             }
         }
     }
+}
+
+TEST (TransmitterEngine, EveryVectorPathGivesTheSameSoundWithinMinus120Db)
+{
+    // The paths round differently (fused multiply-adds, builds of sin, tanh and exp); at full drive, sag,
+    // mismatch and both ends of bias, in every rate band and both channel modes, each must agree with the
+    // generic one far below anything audible.
+    const auto paths = runnablePaths();
+    if (paths.size() < 2)
+        GTEST_SKIP() << "this CPU runs only the generic path";
+
+    const auto left = noise (8192, 0.9, 21), right = noise (8192, 0.9, 22);
+    auto render = [&] (VectorPath path, double rate, bool mono, double bias) {
+        auto stage = std::make_unique<ModulatorStage> (pushPullTriodeCoefficients);
+        TransmitterEngine engine (stage.get());
+        engine.setVectorPath (path);
+        engine.setChannelMode (mono);
+        engine.setDriveTarget (24.0);
+        stage->setControlTargets (1.0, bias, 1.0, 0.9);
+        engine.prepare (512, rate);
+        std::vector<double> out[2] { left, mono ? left : right };
+        for (size_t start = 0; start < left.size(); start += 512)
+            engine.process (out[0].data() + start, out[1].data() + start, out[0].data() + start,
+                            out[1].data() + start, 512);
+        out[0].insert (out[0].end(), out[1].begin(), out[1].end());
+        return out[0];
+    };
+    for (const double rate : { 44100.0, 96000.0, 192000.0 })
+        for (const bool mono : { false, true })
+            for (const double bias : { 0.0, 1.0 })
+            {
+                const auto generic = render (VectorPath::generic, rate, mono, bias);
+                for (size_t p = 1; p < paths.size(); ++p)
+                {
+                    const auto other = render (paths[p], rate, mono, bias);
+                    double worst = 0.0;
+                    for (size_t k = 0; k < generic.size(); ++k)
+                        worst = std::max (worst, std::abs (generic[k] - other[k]));
+                    EXPECT_LT (worst, 1e-6) << "path " << static_cast<int> (paths[p]) << ", " << rate
+                                            << (mono ? " mono" : " stereo") << ", bias " << bias;
+                }
+            }
 }
 
 TEST (TransmitterEngine, ImpulseComesOutAfterTheLatency)

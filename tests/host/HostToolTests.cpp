@@ -1,8 +1,8 @@
 // Drives the built VST3 module through JUCE's VST3 hosting, the way a DAW does.
 #include "HostSession.h"
-#include "TestSignals.h"
 #include "support/PromptCall.h"
 #include "support/TolerateXErrors.h"
+#include "tools/support/TestSignals.h"
 
 #include <gtest/gtest.h>
 

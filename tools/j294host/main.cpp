@@ -1,6 +1,6 @@
 // j294host: loads a VST3 bundle and reports on it, renders audio through it, or checks its state.
 #include "HostSession.h"
-#include "TestSignals.h"
+#include "tools/support/TestSignals.h"
 
 #include <iostream>
 

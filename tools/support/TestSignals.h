@@ -1,17 +1,24 @@
-// Generated stereo test signals for rendering through the plug-in without an input file.
-#include "TestSignals.h"
+// Generated stereo test signals for rendering through the plug-in without an input file. Shared by the
+// host tool, its tests and the engine reference render.
+#pragma once
+
+#include <juce_audio_basics/juce_audio_basics.h>
 
 #include <cmath>
 
 namespace j294host
 {
-juce::StringArray testSignalNames()
+/** Names accepted by makeTestSignal, for usage texts. */
+inline juce::StringArray testSignalNames()
 {
     return { "program", "sine", "impulse", "noise", "silence" };
 }
 
-bool makeTestSignal (const juce::String& name, double sampleRate, int numSamples,
-                     juce::AudioBuffer<float>& out)
+/** Fills a new stereo buffer of the given length with the named signal; false for unknown names.
+    "program" is the default: two detuned tones with a slow level swell, different in each channel,
+    so both the sum and the difference paths of the model are exercised. */
+inline bool makeTestSignal (const juce::String& name, double sampleRate, int numSamples,
+                            juce::AudioBuffer<float>& out)
 {
     out.setSize (2, numSamples);
     out.clear();
@@ -59,4 +66,4 @@ bool makeTestSignal (const juce::String& name, double sampleRate, int numSamples
     }
     return name == "silence";
 }
-}
+} // namespace j294host

@@ -1,0 +1,310 @@
+// The engine's kernels, written once for any vector width. Each build includes this file after defining
+// `Lanes`: its vector type and width, the multiply-add and the elementary functions of its instruction
+// set. Everything here has internal linkage, so the builds compiled for different CPUs never share code.
+// Only builtins are used (no standard library): an out-of-line copy of a library template made in the
+// AVX2 build could otherwise be chosen by the linker for code that must run on every CPU.
+#pragma once
+
+#include "dsp/CodecConstants.h"
+
+namespace
+{
+using Vector = Lanes::Vector;
+constexpr int width = Lanes::width;
+typedef long long Mask __attribute__ ((vector_size (sizeof (Vector))));
+
+// Eight running sums keep the multiply-add units busy: a sum waits for its previous multiply-add, and
+// about eight of them are in flight at once.
+constexpr unsigned firTile = 8;
+constexpr unsigned twoSumTile = 4;
+constexpr int firStep = static_cast<int> (firTile) * width;
+constexpr int twoSumStep = static_cast<int> (twoSumTile) * width;
+
+using namespace j294::core::codec;
+
+[[gnu::always_inline]] inline Vector load (const double* p) noexcept
+{
+    Vector v;
+    __builtin_memcpy (&v, p, sizeof v);
+    return v;
+}
+
+[[gnu::always_inline]] inline void store (double* p, Vector v) noexcept
+{
+    __builtin_memcpy (p, &v, sizeof v);
+}
+
+[[gnu::always_inline]] inline Vector splat (double x) noexcept
+{
+    double lanes[width];
+    for (auto& lane : lanes)
+        lane = x;
+    return load (lanes);
+}
+
+[[gnu::always_inline]] inline Vector select (Mask condition, Vector ifTrue, Vector ifFalse) noexcept
+{
+    return (Vector) ((condition & (Mask) ifTrue) | (~condition & (Mask) ifFalse));
+}
+
+[[gnu::always_inline]] inline Vector absolute (Vector v) noexcept
+{
+    return (Vector) ((Mask) v & ~(Mask) splat (-0.0));
+}
+
+[[gnu::always_inline]] inline bool anyLane (Mask m) noexcept
+{
+    long long lanes[width], any = 0;
+    __builtin_memcpy (lanes, &m, sizeof m);
+    for (const auto lane : lanes)
+        any |= lane;
+    return any != 0;
+}
+
+//==============================================================================
+/** One output of a FIR: the taps run in order, as every lane of the vector kernels does. */
+[[gnu::always_inline]] inline double firAt (const double* taps, int tapCount, const double* window) noexcept
+{
+    double sum = 0.0;
+    for (int k = 0; k < tapCount; ++k)
+        sum = Lanes::madd (taps[k], window[k], sum);
+    return sum;
+}
+
+template <unsigned Tile>
+[[gnu::always_inline]] inline void firTileAt (const double* taps, int tapCount, const double* window, double* out,
+                                              int outStride) noexcept
+{
+    Vector sums[Tile];
+    for (auto& sum : sums)
+        sum = Vector {};
+    for (int k = 0; k < tapCount; ++k)
+    {
+        const Vector tap = splat (taps[k]);
+        for (unsigned t = 0; t < Tile; ++t)
+            sums[t] = Lanes::madd (tap, load (window + k + t * width), sums[t]);
+    }
+    double values[Tile * width];
+    for (unsigned t = 0; t < Tile; ++t)
+        store (values + t * width, sums[t]);
+    for (const double value : values)
+    {
+        *out = value;
+        out += outStride;
+    }
+}
+
+void fir (const double* taps, int tapCount, const double* window, double* out, int outStride, int n) noexcept
+{
+    int i = 0;
+    for (; i + firStep <= n; i += firStep)
+        firTileAt<firTile> (taps, tapCount, window + i, out + i * outStride, outStride);
+    for (; i + width <= n; i += width)
+        firTileAt<1> (taps, tapCount, window + i, out + i * outStride, outStride);
+    for (; i < n; ++i)
+        out[i * outStride] = firAt (taps, tapCount, window + i);
+}
+
+/** Two running sums for each vector of outputs: `tapsA` over `windowA` and `tapsB` over `windowB`. With a
+    shared window each sample is loaded once for both. */
+template <unsigned Tile, bool SharedWindow>
+[[gnu::always_inline]] inline void twoSumsAt (const double* tapsA, const double* windowA, const double* tapsB,
+                                              const double* windowB, int tapCount, Vector (&sumsA)[Tile],
+                                              Vector (&sumsB)[Tile]) noexcept
+{
+    for (unsigned t = 0; t < Tile; ++t)
+        sumsA[t] = sumsB[t] = Vector {};
+    for (int k = 0; k < tapCount; ++k)
+    {
+        const Vector tapA = splat (tapsA[k]);
+        const Vector tapB = splat (tapsB[k]);
+        for (unsigned t = 0; t < Tile; ++t)
+        {
+            const Vector x = load (windowA + k + t * width);
+            sumsA[t] = Lanes::madd (tapA, x, sumsA[t]);
+            sumsB[t] = Lanes::madd (tapB, SharedWindow ? x : load (windowB + k + t * width), sumsB[t]);
+        }
+    }
+}
+
+template <unsigned Tile>
+[[gnu::always_inline]] inline void firPairTileAt (const double* tapsA, const double* tapsB, int tapCount,
+                                                  const double* window, double* out) noexcept
+{
+    Vector sumsA[Tile], sumsB[Tile];
+    twoSumsAt<Tile, true> (tapsA, window, tapsB, window, tapCount, sumsA, sumsB);
+    double valuesA[Tile * width], valuesB[Tile * width];
+    for (unsigned t = 0; t < Tile; ++t)
+    {
+        store (valuesA + t * width, sumsA[t]);
+        store (valuesB + t * width, sumsB[t]);
+    }
+    for (unsigned i = 0; i < Tile * width; ++i)
+    {
+        out[2 * i] = valuesA[i];
+        out[2 * i + 1] = valuesB[i];
+    }
+}
+
+void firPair (const double* tapsA, const double* tapsB, int tapCount, const double* window, double* out,
+              int n) noexcept
+{
+    int i = 0;
+    for (; i + twoSumStep <= n; i += twoSumStep)
+        firPairTileAt<twoSumTile> (tapsA, tapsB, tapCount, window + i, out + 2 * i);
+    for (; i + width <= n; i += width)
+        firPairTileAt<1> (tapsA, tapsB, tapCount, window + i, out + 2 * i);
+    for (; i < n; ++i)
+    {
+        out[2 * i] = firAt (tapsA, tapCount, window + i);
+        out[2 * i + 1] = firAt (tapsB, tapCount, window + i);
+    }
+}
+
+template <unsigned Tile>
+[[gnu::always_inline]] inline void firSumTileAt (const double* tapsA, const double* windowA, const double* tapsB,
+                                                 const double* windowB, int tapCount, double* out) noexcept
+{
+    Vector sumsA[Tile], sumsB[Tile];
+    twoSumsAt<Tile, false> (tapsA, windowA, tapsB, windowB, tapCount, sumsA, sumsB);
+    for (unsigned t = 0; t < Tile; ++t)
+        store (out + t * width, sumsA[t] + sumsB[t]);
+}
+
+void firSum (const double* tapsA, const double* windowA, const double* tapsB, const double* windowB, int tapCount,
+             double* out, int n) noexcept
+{
+    int i = 0;
+    for (; i + twoSumStep <= n; i += twoSumStep)
+        firSumTileAt<twoSumTile> (tapsA, windowA + i, tapsB, windowB + i, tapCount, out + i);
+    for (; i + width <= n; i += width)
+        firSumTileAt<1> (tapsA, windowA + i, tapsB, windowB + i, tapCount, out + i);
+    for (; i < n; ++i)
+        out[i] = firAt (tapsA, tapCount, windowA + i) + firAt (tapsB, tapCount, windowB + i);
+}
+
+//==============================================================================
+/** out[i] = f (x[i]) a vector at a time; the last, partial vector runs on a padded copy, so a value's
+    result never depends on where the block ends. */
+template <typename Function>
+[[gnu::always_inline]] inline void mapLanes (const double* x, double* out, int n, Function f) noexcept
+{
+    int i = 0;
+    for (; i + width <= n; i += width)
+        store (out + i, f (load (x + i)));
+    if (i < n)
+    {
+        double padded[width] = {}, result[width];
+        for (int lane = 0; lane < n - i; ++lane)
+            padded[lane] = x[i + lane];
+        store (result, f (load (padded)));
+        for (int lane = 0; lane < n - i; ++lane)
+            out[i + lane] = result[lane];
+    }
+}
+
+void sines (const double* phases, double level, double* out, int n) noexcept
+{
+    const Vector levels = splat (level);
+    mapLanes (phases, out, n, [levels] (Vector phase) { return levels * Lanes::sin (phase); });
+}
+
+void exponentials (const double* x, double scale, double* out, int n) noexcept
+{
+    const Vector scales = splat (scale);
+    mapLanes (x, out, n, [scales] (Vector v) { return Lanes::exp (v * scales); });
+}
+
+//==============================================================================
+/** The carrier amplitude bent onto its floor by a quadratic knee; lanes below the floor are marked. */
+[[gnu::always_inline]] inline Vector carrierKnee (Vector amplitude, Mask& clipped) noexcept
+{
+    const Vector floor = splat (carrierFloor);
+    const Vector halfWidth = splat (kneeHalfWidth);
+    clipped |= amplitude < floor;
+    const Vector d = amplitude - floor;
+    const Vector joint = floor + (d + halfWidth) * (d + halfWidth) * splat (12.5); // divided by 0.08
+    return select (d >= halfWidth, amplitude, select (d <= -halfWidth, floor, joint));
+}
+
+struct EncoderLanes
+{
+    Vector left, right, depth, gain, pilot;
+};
+
+/** Encodes one vector of samples into the carrier's components, scaled to the carrier's amplitude. */
+[[gnu::always_inline]] inline void encodeLanes (const EncoderLanes& in, bool stereo, Vector& inPhase,
+                                                Vector& quadrature, Mask& overRange, Mask& clipped) noexcept
+{
+    const Vector a = in.left, b = in.right, d = in.depth, gain = in.gain;
+    const Vector half = splat (0.5);
+    overRange |= absolute ((a - b) * (half * d) * gain) > splat (1.0);
+
+    const Vector sum = (b * gain + a * gain) * half * d;
+    const Vector difference = (a * gain - b * gain) * half;
+
+    Vector carrier, i, q;
+    if (stereo)
+    {
+        const Vector m = splat (1.0) + splat (stereoSpan) * Lanes::tanh (sum * splat (inverseStereoSpan));
+        const Vector k = Lanes::tanh (difference * d * splat (inverseStereoSpan)) * splat (stereoSpan)
+                         * splat (differenceShare);
+        carrier = carrierKnee (m, clipped);
+        i = splat (turnSin) * k + carrier;
+        q = splat (turnCos) * k + in.pilot;
+    }
+    else
+    {
+        carrier = carrierKnee (splat (1.0) + sum, clipped);
+        i = carrier;
+        q = difference * d + in.pilot;
+    }
+
+    const Vector scale = carrier / Lanes::sqrt (i * i + q * q);
+    inPhase = i * scale;
+    quadrature = q * scale;
+}
+
+void encode (j294::core::EncoderBlock& block) noexcept
+{
+    Mask overRange {}, clipped {};
+    const int n = block.numSamples;
+    int i = 0;
+    for (; i + width <= n; i += width)
+    {
+        const EncoderLanes in { load (block.left + i), load (block.right + i), load (block.depths + i),
+                                load (block.gains + i), load (block.pilots + i) };
+        Vector inPhase, quadrature;
+        encodeLanes (in, block.stereo, inPhase, quadrature, overRange, clipped);
+        store (block.inPhase + i, inPhase);
+        store (block.quadrature + i, quadrature);
+    }
+    if (i < n)
+    {
+        // The padding (silence at unit depth and gain) neither clips nor exceeds the range.
+        double left[width] = {}, right[width] = {}, pilots[width] = {}, depths[width], gains[width];
+        for (int lane = 0; lane < width; ++lane)
+            depths[lane] = gains[lane] = 1.0;
+        for (int lane = 0; lane < n - i; ++lane)
+        {
+            left[lane] = block.left[i + lane];
+            right[lane] = block.right[i + lane];
+            depths[lane] = block.depths[i + lane];
+            gains[lane] = block.gains[i + lane];
+            pilots[lane] = block.pilots[i + lane];
+        }
+        const EncoderLanes in { load (left), load (right), load (depths), load (gains), load (pilots) };
+        Vector inPhase, quadrature;
+        encodeLanes (in, block.stereo, inPhase, quadrature, overRange, clipped);
+        for (int lane = 0; lane < n - i; ++lane)
+        {
+            block.inPhase[i + lane] = inPhase[lane];
+            block.quadrature[i + lane] = quadrature[lane];
+        }
+    }
+    block.overRange = anyLane (overRange);
+    block.clipped = anyLane (clipped);
+}
+
+constexpr j294::core::EngineKernels kernels { fir, firPair, firSum, sines, exponentials, encode };
+} // namespace
