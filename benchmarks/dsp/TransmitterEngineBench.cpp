@@ -71,6 +71,25 @@ static void BM_EngineStereo (benchmark::State& state)
 }
 BENCHMARK (BM_EngineStereo)->Arg (44100)->Arg (48000)->Arg (96000)->Arg (192000);
 
+/** The same on each build of the kernels this CPU runs (0 generic, 1 AVX2, 2 AVX-512): what machines
+    without the newer instruction sets get. */
+static void BM_EngineStereoOnPath (benchmark::State& state)
+{
+    const double rate = static_cast<double> (state.range (0));
+    const auto path = static_cast<j294::core::VectorPath> (state.range (1));
+    if (! j294::core::canRun (path))
+    {
+        state.SkipWithError ("this CPU cannot run that path");
+        return;
+    }
+    Rig rig (rate, false);
+    rig.engine.setVectorPath (path);
+    for (auto _ : state)
+        rig.block();
+    reportPerFrame (state, rate);
+}
+BENCHMARK (BM_EngineStereoOnPath)->ArgNames ({ "rate", "path" })->ArgsProduct ({ { 48000, 96000 }, { 0, 1, 2 } });
+
 static void BM_EngineMono (benchmark::State& state)
 {
     const double rate = static_cast<double> (state.range (0));
