@@ -56,7 +56,8 @@ struct Rig
 void reportPerFrame (benchmark::State& state, double rate)
 {
     const double frames = static_cast<double> (state.iterations()) * hostBlock;
-    state.counters["ns_per_frame"] = benchmark::Counter (frames * 1e-9, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    // Seconds of CPU per frame, which the console shows scaled (as bench_processor does), e.g. "260.1ns".
+    state.counters["ns_per_frame"] = benchmark::Counter (frames, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     state.counters["realtime_x"] = benchmark::Counter (frames / rate, benchmark::Counter::kIsRate);
 }
 } // namespace
