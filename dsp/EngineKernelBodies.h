@@ -306,5 +306,17 @@ void encode (j294::core::EncoderBlock& block) noexcept
     block.clipped = anyLane (clipped);
 }
 
-constexpr j294::core::EngineKernels kernels { fir, firPair, firSum, sines, exponentials, encode };
+/** The encoder's knee alone, for a caller that needs it for single values. */
+bool carrierKnees (const double* amplitudes, double* out, int n) noexcept
+{
+    // The flag comes from the values themselves: the zero padding of a partial vector lies below the floor.
+    Mask ignored {};
+    mapLanes (amplitudes, out, n, [&ignored] (Vector amplitude) { return carrierKnee (amplitude, ignored); });
+    bool clipped = false;
+    for (int i = 0; i < n; ++i)
+        clipped |= amplitudes[i] < carrierFloor;
+    return clipped;
+}
+
+constexpr j294::core::EngineKernels kernels { fir, firPair, firSum, sines, exponentials, carrierKnees, encode };
 } // namespace

@@ -58,6 +58,10 @@ struct EngineKernels
     /** out[i] = exp (x[i] * scale). */
     void (*exponentials) (const double* x, double scale, double* out, int n) noexcept;
 
+    /** The encoder's carrier knee alone: out[i] is amplitudes[i] bent onto the carrier's floor; true when
+        any amplitude fell below the floor. */
+    bool (*carrierKnees) (const double* amplitudes, double* out, int n) noexcept;
+
     /** The AM-stereo (or linear) encoder: drive, depth, carrier knee and pilot, the carrier scaled to its
         amplitude. */
     void (*encode) (EncoderBlock& block) noexcept;

@@ -46,7 +46,8 @@ int singleTapIn (const std::vector<double>& taps)
 /** Keeps the last `count` values of a history array in front of the next block. */
 void keepLast (std::vector<double>& history, int count, int consumed) noexcept
 {
-    std::copy (history.begin() + consumed, history.begin() + consumed + count, history.begin());
+    if (consumed > 0) // the copy's ranges may not start at the same place
+        std::copy (history.begin() + consumed, history.begin() + consumed + count, history.begin());
 }
 } // namespace
 

@@ -18,18 +18,6 @@ int rampLength (double seconds, double sampleRate) noexcept
     return std::max (1, static_cast<int> (std::lround (seconds * sampleRate)));
 }
 
-/** The carrier knee: bends amplitudes onto the floor with a quadratic joint; notes amplitudes below it. */
-inline double kneeOf (double amplitude, bool& clipped) noexcept
-{
-    clipped |= amplitude < carrierFloor;
-    const double d = amplitude - carrierFloor;
-    if (d >= kneeHalfWidth)
-        return amplitude;
-    if (d <= -kneeHalfWidth)
-        return carrierFloor;
-    return carrierFloor + (d + kneeHalfWidth) * (d + kneeHalfWidth) / 0.08;
-}
-
 /** A pilot phase that trails by `samples` steps, brought into [0, 2 pi). */
 double trailingPhase (int samples, double increment) noexcept
 {
@@ -134,10 +122,10 @@ void TransmitterEngine::prepare (int samplesPerBlock, double sampleRate)
 {
     const auto band = rateBandFor (sampleRate);
     oversamplingFactor = band.factor;
+    const int block = std::max (0, samplesPerBlock);
     {
         const auto lowPass = j294::core::designLowPass199 (band.cutoffHz, sampleRate);
         const auto halfBand = j294::core::designHalfBand97();
-        const int block = std::max (0, samplesPerBlock);
         for (int c = 0; c < 2; ++c)
         {
             upsampler2x[c].build (lowPass, block);
@@ -147,10 +135,10 @@ void TransmitterEngine::prepare (int samplesPerBlock, double sampleRate)
         }
     }
 
-    const auto oversampledSize = static_cast<size_t> (oversamplingFactor * std::max (0, samplesPerBlock));
+    const auto oversampledSize = static_cast<size_t> (oversamplingFactor * block);
     oversampledLeft.assign (oversampledSize, 0.0);
     oversampledRight.assign (oversampledSize, 0.0);
-    const auto twiceRateSize = oversamplingFactor == 4 ? static_cast<size_t> (2 * samplesPerBlock) : 0;
+    const auto twiceRateSize = oversamplingFactor == 4 ? static_cast<size_t> (2 * block) : 0;
     twiceRateLeft.assign (twiceRateSize, 0.0);
     twiceRateRight.assign (twiceRateSize, 0.0);
 
@@ -245,9 +233,8 @@ void TransmitterEngine::snapSmoothers() noexcept
 
 double TransmitterEngine::carrierKnee (double amplitude) noexcept
 {
-    bool clipped = false;
-    const double result = kneeOf (amplitude, clipped);
-    if (clipped)
+    double result = 0.0;
+    if (kernels->carrierKnees (&amplitude, &result, 1))
         encoderClipFlag.store (true, std::memory_order_relaxed);
     return result;
 }

@@ -150,6 +150,14 @@ public:
     /** A copy of the loaded preset's file, taken under stateLock; empty when nothing is loaded. */
     juce::File getCurrentPresetFile();
 
+    /** The loaded preset's file and the modification time it was recorded with, read together. */
+    struct LoadedPresetRecord
+    {
+        juce::File file;
+        juce::int64 modificationTime = 0;
+    };
+    LoadedPresetRecord getLoadedPresetRecord();
+
     /** The note the start-up Default preset is written with. */
     static inline const juce::String startupDefaultNote {
         "Loaded on every new instance of J294. Save over it to make your own starting point."

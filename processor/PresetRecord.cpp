@@ -122,6 +122,12 @@ juce::File PluginProcessor::getCurrentPresetFile()
     return currentPresetFile;
 }
 
+PluginProcessor::LoadedPresetRecord PluginProcessor::getLoadedPresetRecord()
+{
+    const juce::ScopedLock lock (stateLock);
+    return { currentPresetFile, currentPresetMtime };
+}
+
 void PluginProcessor::SlotSeeder::handleAsyncUpdate()
 {
     juce::String name;

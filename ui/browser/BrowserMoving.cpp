@@ -204,15 +204,10 @@ void VNBankBrowser::movePresetTo (const juce::String& path, int folderIndex)
         return;
     }
 
-    if (processor.getCurrentPresetFile() == file)
+    if (const auto loaded = processor.getLoadedPresetRecord(); loaded.file == file)
     {
         // A move keeps the file's time: the time it was loaded at still tells whether it changed since.
-        juce::int64 loadedTime = 0;
-        {
-            const juce::ScopedLock lock (processor.stateLock);
-            loadedTime = processor.currentPresetMtime;
-        }
-        processor.setCurrentPresetRecord (target, target.getFileNameWithoutExtension(), loadedTime);
+        processor.setCurrentPresetRecord (target, target.getFileNameWithoutExtension(), loaded.modificationTime);
     }
 
     juce::String error;

@@ -22,13 +22,6 @@ struct RenameSnapshot
     juce::int64 modificationTime = 0;
 };
 
-/** The time the loaded preset was recorded at. */
-juce::int64 loadedPresetTime (PluginProcessor& processor)
-{
-    const juce::ScopedLock lock (processor.stateLock);
-    return processor.currentPresetMtime;
-}
-
 void applyRename (const RenameSnapshot& snapshot)
 {
     auto& browser = *snapshot.browser;
@@ -109,14 +102,14 @@ void applyRename (const RenameSnapshot& snapshot)
     const auto written = writePresetFile (target, record);
 
     auto& processor = browser.processor;
-    const auto loaded = processor.getCurrentPresetFile();
-    const auto wasCurrent = loaded == file;
-    const auto anyLoaded = loaded != juce::File();
+    const auto loaded = processor.getLoadedPresetRecord();
+    const auto wasCurrent = loaded.file == file;
+    const auto anyLoaded = loaded.file != juce::File();
     if (wasCurrent)
     {
         // A loaded sound older than the file (changed behind the browser before RENAME opened) must
         // still count as changed on disk at the next SAVE, so its time is kept then.
-        const auto loadedTime = loadedPresetTime (processor);
+        const auto loadedTime = loaded.modificationTime;
         if (loadedTime != 0 && loadedTime != snapshot.modificationTime)
             processor.setCurrentPresetRecord (target, record.name, loadedTime);
         else

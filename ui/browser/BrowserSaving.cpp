@@ -145,15 +145,8 @@ void VNBankBrowser::applySave (const juce::String& name, const juce::String& des
     record.tags = splitTags (tagsText);
 
     const juce::File folder (folderPaths[currentFolder]);
-    juce::File loaded;
-    juce::int64 loadedTime = 0;
-    {
-        const juce::ScopedLock lock (processor.stateLock);
-        loaded = processor.currentPresetFile;
-        loadedTime = processor.currentPresetMtime;
-    }
-
-    const auto plan = planSave (loaded, loadedTime, folder, saveAs, record.name);
+    const auto loaded = processor.getLoadedPresetRecord();
+    const auto plan = planSave (loaded.file, loaded.modificationTime, folder, saveAs, record.name);
     if (plan.error.isNotEmpty())
     {
         setStatus (plan.error);

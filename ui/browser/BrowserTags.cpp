@@ -93,14 +93,8 @@ juce::String shownName (const juce::File& file)
     change would let the next SAVE overwrite that change without the changed-on-disk refusal. */
 bool recordFollowsWrite (PluginProcessor& processor, const juce::File& file)
 {
-    juce::File loaded;
-    juce::int64 loadedTime = 0;
-    {
-        const juce::ScopedLock lock (processor.stateLock);
-        loaded = processor.currentPresetFile;
-        loadedTime = processor.currentPresetMtime;
-    }
-    return loaded == file && ! isStale (file, loadedTime);
+    const auto loaded = processor.getLoadedPresetRecord();
+    return loaded.file == file && ! isStale (file, loaded.modificationTime);
 }
 
 /** Renews the loaded preset's recorded modification time after the browser itself rewrote it. */
