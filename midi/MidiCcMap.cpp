@@ -1,9 +1,9 @@
 // The MIDI controller map: learning on the audio thread, queries and removals, and the mapping files.
 #include "midi/MidiCcMap.h"
+#include "platform/ProductConstants.h"
 #include "platform/UserFileRead.h"
 #include "platform/UserFolders.h"
 #include "presets/PresetFile.h"
-#include "processor/ProductConstants.h"
 
 #include <cerrno>
 #include <cstdio>

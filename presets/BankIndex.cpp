@@ -1,10 +1,10 @@
 // The bank scan: one walk of the folder tree yields the fingerprint and, when asked, the index.
 #include "presets/BankIndex.h"
 
+#include "platform/ProductConstants.h"
 #include "presets/PresetBank.h"
 #include "presets/PresetFile.h"
 #include "presets/SearchFolding.h"
-#include "processor/ProductConstants.h"
 
 #include <algorithm>
 #include <cstring>

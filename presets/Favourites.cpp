@@ -1,7 +1,7 @@
 // Bank keys (a preset's path relative to the bank root) and the favourites list built on them.
 #include "presets/Favourites.h"
+#include "presets/GlobalSettingsFile.h"
 #include "presets/PresetBank.h"
-#include "processor/GlobalSettings.h"
 
 namespace
 {

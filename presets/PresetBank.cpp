@@ -1,7 +1,7 @@
 // Bank location, seeding, counting, folder creation, non-replacing moves and temp-name recognition.
 #include "presets/PresetBank.h"
 
-#include "processor/ProductConstants.h"
+#include "platform/ProductConstants.h"
 
 #include <cerrno>
 #include <cstdio>

@@ -3,12 +3,12 @@
 #include "presets/PresetFile.h"
 
 #include "platform/NumberText.h"
+#include "platform/ProductConstants.h"
 #include "platform/UserFileRead.h"
 #include "presets/PresetBank.h"
 #include "presets/PresetRules.h"
 #include "presets/PresetTexts.h"
 #include "presets/SavePlanning.h"
-#include "processor/ProductConstants.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 

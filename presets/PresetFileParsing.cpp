@@ -3,8 +3,8 @@
 #include "presets/PresetFile.h"
 
 #include "platform/NumberText.h"
+#include "platform/ProductConstants.h"
 #include "presets/PresetRules.h"
-#include "processor/ProductConstants.h"
 
 #include <cmath>
 #include <vector>

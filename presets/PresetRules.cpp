@@ -1,7 +1,7 @@
 // Name, tag and description rules of the preset store.
 #include "presets/PresetRules.h"
 
-#include "processor/ProductConstants.h"
+#include "platform/ProductConstants.h"
 
 #include <cwctype>
 

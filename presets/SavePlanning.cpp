@@ -1,9 +1,9 @@
 // Save planning and stale checks of the preset store.
 #include "presets/SavePlanning.h"
 
+#include "platform/ProductConstants.h"
 #include "presets/PresetBank.h"
 #include "presets/PresetRules.h"
-#include "processor/ProductConstants.h"
 
 #include <dirent.h>
 

@@ -1,7 +1,7 @@
 // The two A/B comparison slots: each a sound, the name it came from and a baseline of values.
 #include "processor/ABSlotStore.h"
+#include "platform/ProductConstants.h"
 #include "processor/PluginProcessor.h"
-#include "processor/ProductConstants.h"
 
 void ABSlotStore::seedFromCurrentState (const juce::String& name)
 {

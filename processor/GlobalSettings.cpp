@@ -1,9 +1,6 @@
 // Machine-wide choices shared by every instance: help line on/off, the goniometer's starting view.
 #include "processor/GlobalSettings.h"
-#include "platform/UserFileRead.h"
-#include "platform/UserFolders.h"
-#include "presets/PresetFile.h"
-#include "processor/ProductConstants.h"
+#include "presets/GlobalSettingsFile.h"
 
 #include <mutex>
 
@@ -15,50 +12,12 @@ namespace
 std::once_flag scopeStyleOnce;
 std::once_flag tooltipOnce;
 
-/** Room for a favourites list of tens of thousands of presets; the other keys are a few bytes. */
-constexpr juce::int64 maxSettingsBytes = 4 << 20;
-
 int readIntSetting (const juce::String& key, int defaultValue)
 {
     auto file = openGlobalSettings();
     return file != nullptr ? file->getIntValue (key, defaultValue) : defaultValue;
 }
 } // namespace
-
-juce::PropertiesFile::Options globalSettingsOptions()
-{
-    juce::PropertiesFile::Options options;
-    options.applicationName = ProductNames::productName + "_Globals";
-    options.filenameSuffix = "settings";
-    // An absolute folder: JUCE would put a relative one under ~, and ignores $XDG_CONFIG_HOME.
-    options.folderName = j294::userConfigFolder()
-                             .getChildFile ("Velloran")
-                             .getChildFile (ProductNames::productName)
-                             .getChildFile ("Settings")
-                             .getFullPathName();
-    options.osxLibrarySubFolder = "Application Support";
-    options.millisecondsBeforeSaving = 200;
-    return options;
-}
-
-std::unique_ptr<juce::PropertiesFile> openGlobalSettings()
-{
-    // JUCE's properties file reads whatever the path leads to, blocking on a pipe and parsing with
-    // one level of recursion per level of nesting, so the file is judged here before it opens it.
-    const auto options = globalSettingsOptions();
-    const auto file = options.getDefaultFile();
-    const auto bytes = j294::readUserFile (file, maxSettingsBytes, j294::Links::follow);
-    // A link to nowhere is kept too: saving would put a file in its place.
-    if (bytes.status == j294::FileReadStatus::unreadable
-        || (bytes.status == j294::FileReadStatus::missing && j294::somethingAt (file)))
-        return nullptr;
-    if (bytes.ok()
-        && xmlNestingDepth (static_cast<const char*> (bytes.data.getData()), (int) bytes.data.getSize())
-               > PresetFileLimits::maxXmlNesting)
-        return nullptr;
-
-    return std::make_unique<juce::PropertiesFile> (options);
-}
 
 void loadScopeStyleSetting()
 {
@@ -75,15 +34,6 @@ void loadGlobalSettingsOnce()
 {
     std::call_once (tooltipOnce, loadTooltipSetting);
     std::call_once (scopeStyleOnce, loadScopeStyleSetting);
-}
-
-bool writeGlobalSetting (const juce::String& key, const juce::var& value)
-{
-    auto file = openGlobalSettings();
-    if (file == nullptr)
-        return false;
-    file->setValue (key, value);
-    return file->save();
 }
 
 bool isTooltipOn()

@@ -1,7 +1,7 @@
 // The ten host parameters: ranges, snapping, value texts and text parsing, and their atomic caches.
-#include "processor/PluginProcessor.h"
 #include "platform/NumberText.h"
-#include "processor/ProductConstants.h"
+#include "platform/ProductConstants.h"
+#include "processor/PluginProcessor.h"
 
 #include <cmath>
 #include <limits>

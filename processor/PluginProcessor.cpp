@@ -1,7 +1,7 @@
 // The plug-in instance: construction and teardown, fixed host answers, bus layouts, housekeeping.
 #include "processor/PluginProcessor.h"
+#include "platform/ProductConstants.h"
 #include "processor/GlobalSettings.h"
-#include "processor/ProductConstants.h"
 #include "ui/editor/PluginEditor.h"
 
 #include <cmath>

@@ -1,11 +1,11 @@
 // Turning the processor's parameters into a preset record and back; the start-up Default preset.
+#include "platform/ParameterGesture.h"
+#include "platform/ProductConstants.h"
 #include "platform/UserFileRead.h"
 #include "presets/PresetBank.h"
 #include "presets/PresetFile.h"
 #include "presets/PresetTexts.h"
-#include "processor/ParameterGesture.h"
 #include "processor/PluginProcessor.h"
-#include "processor/ProductConstants.h"
 
 #include <cmath>
 

@@ -1,10 +1,10 @@
 // The host state chunk: the parameter tree as XML with the view settings and the loaded preset.
 #include "platform/NumberText.h"
+#include "platform/ProductConstants.h"
 #include "presets/Favourites.h"
 #include "presets/PresetFile.h"
 #include "presets/PresetTexts.h"
 #include "processor/PluginProcessor.h"
-#include "processor/ProductConstants.h"
 
 #include <cmath>
 

@@ -1,10 +1,10 @@
 // The preset browser on a bank of 10,000 presets in 200 folders (warm file cache): how long opening it
 // holds the message thread, one search keystroke with the list update, and one step to the next
 // preset with the browser open and closed.
+#include "platform/ProductConstants.h"
 #include "presets/PresetBank.h"
 #include "presets/PresetFile.h"
 #include "processor/PluginProcessor.h"
-#include "processor/ProductConstants.h"
 #include "support/BenchMain.h"
 #include "tools/support/BrowserScan.h"
 #include "ui/browser/VNBankBrowser.h"

@@ -1,6 +1,6 @@
 // processBlock cost per rate band, layout, precision and block size, against the engine alone.
+#include "platform/ProductConstants.h"
 #include "processor/PluginProcessor.h"
-#include "processor/ProductConstants.h"
 #include "support/BenchMain.h"
 
 #include <benchmark/benchmark.h>

@@ -2,9 +2,9 @@
 #pragma once
 
 #include "midi/MidiCcMap.h"
+#include "platform/ProductConstants.h"
 #include "platform/UserFolders.h"
 #include "processor/PluginProcessor.h"
-#include "processor/ProductConstants.h"
 #include "support/TempHome.h"
 
 #include <gtest/gtest.h>

@@ -2,13 +2,13 @@
 // link to any of them, a file the user may not read) is refused promptly by every reader, and is
 // never replaced by a default.
 #include "midi/MidiCcMap.h"
+#include "platform/ProductConstants.h"
 #include "platform/UserFileRead.h"
 #include "presets/BankIndex.h"
+#include "presets/GlobalSettingsFile.h"
 #include "presets/PresetBank.h"
 #include "presets/PresetFile.h"
-#include "processor/GlobalSettings.h"
 #include "processor/PluginProcessor.h"
-#include "processor/ProductConstants.h"
 #include "support/PromptCall.h"
 #include "support/TempHome.h"
 

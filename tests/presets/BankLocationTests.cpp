@@ -2,7 +2,6 @@
 #include "PresetTestSupport.h"
 
 #include "presets/PresetBank.h"
-#include "processor/ProductConstants.h"
 
 #include <gtest/gtest.h>
 

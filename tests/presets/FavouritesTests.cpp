@@ -1,7 +1,7 @@
 // Bank keys in both directions and every operation on the favourites list.
 #include "presets/Favourites.h"
+#include "presets/GlobalSettingsFile.h"
 #include "presets/PresetBank.h"
-#include "processor/GlobalSettings.h"
 
 #include <gtest/gtest.h>
 

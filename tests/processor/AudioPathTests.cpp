@@ -1,6 +1,6 @@
 // The processor's audio path: latency, dry alignment, chunking, sanitising, ramps, bypass, transport.
+#include "platform/ProductConstants.h"
 #include "processor/PluginProcessor.h"
-#include "processor/ProductConstants.h"
 
 #include "processor/ProcessorTestSupport.h"
 

@@ -1,4 +1,5 @@
 // The machine-wide settings file: location, defaults, value rules, once-per-process loading.
+#include "presets/GlobalSettingsFile.h"
 #include "processor/GlobalSettings.h"
 #include "support/TempHome.h"
 

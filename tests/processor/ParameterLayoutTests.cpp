@@ -1,6 +1,6 @@
 // The ten host parameters: order, attributes, value texts, parsing, snapping and the caches.
+#include "platform/ProductConstants.h"
 #include "processor/PluginProcessor.h"
-#include "processor/ProductConstants.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // Capturing and applying preset records, the start-up Default preset and the A/B slots.
+#include "platform/ProductConstants.h"
 #include "presets/PresetBank.h"
 #include "presets/PresetFile.h"
 #include "processor/PluginProcessor.h"
-#include "processor/ProductConstants.h"
 
 #include "processor/ProcessorTestSupport.h"
 

@@ -1,6 +1,6 @@
 // The audio path must never allocate: every allocation made by a processing thread is counted.
+#include "platform/ProductConstants.h"
 #include "processor/PluginProcessor.h"
-#include "processor/ProductConstants.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // The host state chunk: round trip, refusal limits, clamping of view settings, loaded preset, A/B seeding.
+#include "platform/ProductConstants.h"
 #include "presets/Favourites.h"
 #include "presets/PresetBank.h"
 #include "processor/PluginProcessor.h"
-#include "processor/ProductConstants.h"
 
 #include "processor/ProcessorTestSupport.h"
 

@@ -10,13 +10,13 @@
 // Files are named <what>_<look>_<width>x<height>.png.
 //
 // The skinned look needs the embedded skin; without it only the vector look is written.
+#include "platform/ProductConstants.h"
 #include "presets/Favourites.h"
 #include "presets/PresetBank.h"
 #include "presets/PresetFile.h"
 #include "presets/PresetRules.h"
 #include "processor/GlobalSettings.h"
 #include "processor/PluginProcessor.h"
-#include "processor/ProductConstants.h"
 #include "tools/support/BrowserScan.h"
 #include "tools/support/BusyProgramme.h"
 #include "tools/support/MouseEvents.h"

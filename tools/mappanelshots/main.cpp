@@ -1,8 +1,8 @@
 // Renders the MIDI mapping panel with a dozen bindings, with none and with its question open, as PNGs.
 #include "midi/MidiCcMap.h"
 #include "midi/MidiMapManagePanel.h"
+#include "platform/ProductConstants.h"
 #include "processor/PluginProcessor.h"
-#include "processor/ProductConstants.h"
 #include "tools/support/ToolSupport.h"
 
 #include <functional>

@@ -4,8 +4,8 @@
 // tests hold every later build of the engine to it, sample by sample.
 #pragma once
 
+#include "platform/ProductConstants.h"
 #include "processor/PluginProcessor.h"
-#include "processor/ProductConstants.h"
 #include "tools/support/TestSignals.h"
 
 #include <juce_core/juce_core.h>

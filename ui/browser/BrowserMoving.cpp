@@ -1,8 +1,8 @@
 // Moving presets and folders by dropping them on the folder column, and starring by a drop on Favorites.
+#include "platform/ProductConstants.h"
 #include "presets/Favourites.h"
 #include "presets/PresetBank.h"
 #include "presets/PresetTexts.h"
-#include "processor/ProductConstants.h"
 #include "ui/browser/VNBankBrowser.h"
 
 namespace

@@ -1,12 +1,12 @@
 // Renaming presets and folders, and new folders, through the save panel. Nothing here ever replaces
 // an existing file or folder, and every name is joined to its folder so that it cannot leave it.
+#include "platform/ProductConstants.h"
 #include "presets/Favourites.h"
 #include "presets/PresetBank.h"
 #include "presets/PresetFile.h"
 #include "presets/PresetRules.h"
 #include "presets/PresetTexts.h"
 #include "presets/SavePlanning.h"
-#include "processor/ProductConstants.h"
 #include "ui/browser/VNBankBrowser.h"
 
 namespace

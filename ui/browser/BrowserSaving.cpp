@@ -7,7 +7,6 @@
 #include "presets/PresetRules.h"
 #include "presets/PresetTexts.h"
 #include "presets/SavePlanning.h"
-#include "processor/ProductConstants.h"
 #include "ui/browser/VNBankBrowser.h"
 #include "ui/widgets/Palette.h"
 

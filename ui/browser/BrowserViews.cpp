@@ -1,11 +1,11 @@
 // What the browser's two columns list and what clicks on them do: the folder walk, the Folder,
 // Favorites and Search views, stars, the info strip's text for the selected preset.
+#include "platform/ProductConstants.h"
 #include "presets/Favourites.h"
 #include "presets/PresetBank.h"
 #include "presets/PresetFile.h"
 #include "presets/PresetTexts.h"
 #include "presets/SearchFolding.h"
-#include "processor/ProductConstants.h"
 #include "ui/browser/VNBankBrowser.h"
 #include "ui/widgets/Palette.h"
 

@@ -2,7 +2,7 @@
 // and the search field and lists that route keys and drops to the browser.
 #include "ui/browser/BrowserWidgets.h"
 
-#include "processor/ProductConstants.h"
+#include "platform/ProductConstants.h"
 
 #include <cmath>
 

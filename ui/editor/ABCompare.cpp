@@ -2,7 +2,7 @@
 // the messages, and the fresh baseline after every load.
 #include "ui/editor/PluginEditor.h"
 
-#include "processor/ProductConstants.h"
+#include "platform/ProductConstants.h"
 
 #include <algorithm>
 

@@ -2,8 +2,8 @@
 // host, and whether the host's window is mapped.
 #include "ui/editor/PluginEditor.h"
 
+#include "platform/ProductConstants.h"
 #include "presets/PresetFile.h"
-#include "processor/ProductConstants.h"
 #include "ui/editor/X11Window.h"
 
 #include <cmath>

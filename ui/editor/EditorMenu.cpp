@@ -2,10 +2,10 @@
 #include "ui/editor/PluginEditor.h"
 
 #include "midi/MidiCcMap.h"
+#include "platform/ProductConstants.h"
 #include "presets/PresetBank.h"
 #include "presets/PresetFile.h"
 #include "processor/GlobalSettings.h"
-#include "processor/ProductConstants.h"
 
 namespace
 {

@@ -1,8 +1,8 @@
 // The editor's one timer: the only place where the window follows the processor.
 #include "ui/editor/PluginEditor.h"
 
+#include "platform/ProductConstants.h"
 #include "processor/GlobalSettings.h"
-#include "processor/ProductConstants.h"
 
 void PluginEditor::refreshMeters()
 {

@@ -2,8 +2,9 @@
 // the process-wide switch that turns the hover help on and off.
 #include "ui/editor/PluginEditor.h"
 
+#include "platform/ProductConstants.h"
+#include "presets/GlobalSettingsFile.h"
 #include "processor/GlobalSettings.h"
-#include "processor/ProductConstants.h"
 #include "ui/editor/HelpZones.h"
 
 namespace

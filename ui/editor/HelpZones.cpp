@@ -1,7 +1,7 @@
 // Zone tests and texts of the modulation meter, the limit lamps, the VU bridge and the goniometer.
 #include "ui/editor/HelpZones.h"
 
-#include "processor/ProductConstants.h"
+#include "ui/widgets/PanelPalette.h"
 
 #include <cmath>
 

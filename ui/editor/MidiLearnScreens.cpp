@@ -3,7 +3,7 @@
 #include "ui/editor/PluginEditor.h"
 
 #include "midi/MidiCcMap.h"
-#include "processor/ProductConstants.h"
+#include "platform/ProductConstants.h"
 
 namespace
 {

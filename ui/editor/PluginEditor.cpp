@@ -3,9 +3,9 @@
 
 #include "BinaryData.h"
 #include "platform/DesktopLauncher.h"
+#include "platform/ParameterGesture.h"
+#include "platform/ProductConstants.h"
 #include "processor/GlobalSettings.h"
-#include "processor/ParameterGesture.h"
-#include "processor/ProductConstants.h"
 #include "ui/widgets/MeterLook.h"
 #include "ui/widgets/SkinImages.h"
 

@@ -1,8 +1,8 @@
 // The About window's text, look and link.
 #include "ui/editor/VersionWindowGui.h"
 
+#include "platform/ProductConstants.h"
 #include "processor/PluginProcessor.h"
-#include "processor/ProductConstants.h"
 #include "ui/widgets/Palette.h"
 
 namespace

@@ -2,6 +2,7 @@
 // line's click; and how the editor hides its children under the About window and the mapping panel.
 #include "ui/editor/PluginEditor.h"
 
+#include "presets/GlobalSettingsFile.h"
 #include "processor/GlobalSettings.h"
 
 #include <array>

@@ -1,7 +1,7 @@
 // The stereo scope with its three views, the mid/side cross and the correlation bar.
 #include "ui/widgets/Goniometer.h"
 
-#include "processor/ProductConstants.h"
+#include "ui/widgets/PanelPalette.h"
 
 #include <cmath>
 

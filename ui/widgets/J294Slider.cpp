@@ -1,7 +1,7 @@
 // Knob behaviour: read-out fade and entry, drag distance, double-click action and overlay drawing.
 #include "ui/widgets/J294Slider.h"
 
-#include "processor/ParameterGesture.h"
+#include "platform/ParameterGesture.h"
 #include "ui/widgets/Palette.h"
 
 #include <cmath>

@@ -1,7 +1,7 @@
 // The four limit lamps and the NEG. WARN threshold box.
 #include "ui/widgets/LimitLamps.h"
 
-#include "processor/ProductConstants.h"
+#include "ui/widgets/PanelPalette.h"
 
 namespace
 {

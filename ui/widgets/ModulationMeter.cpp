@@ -1,7 +1,7 @@
 // The "MOD. %" meter: the modulation peak from 0 to 125 %, with four fading limit texts.
 #include "ui/widgets/ModulationMeter.h"
 
-#include "processor/ProductConstants.h"
+#include "ui/widgets/PanelPalette.h"
 
 namespace
 {

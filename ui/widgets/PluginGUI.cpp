@@ -2,8 +2,8 @@
 // steps, the MATCH lamp and its click, and the Mix legend hotspots of the image layout.
 #include "ui/widgets/PluginGUI.h"
 
-#include "processor/ParameterGesture.h"
-#include "processor/ProductConstants.h"
+#include "platform/ParameterGesture.h"
+#include "platform/ProductConstants.h"
 #include "ui/widgets/SkinImages.h"
 
 #include <cmath>

@@ -1,7 +1,7 @@
 // The "PLATE kV" gauge: the modelled supply voltage from 11.2 to 12.0 kV, dipping with the sag.
 #include "ui/widgets/SagMeter.h"
 
-#include "processor/ProductConstants.h"
+#include "ui/widgets/PanelPalette.h"
 
 namespace
 {

@@ -1,7 +1,7 @@
 // A small needle gauge that shows where a control is set on a scale of green, amber and red zones.
 #include "ui/widgets/ToleranceFace.h"
 
-#include "processor/ProductConstants.h"
+#include "ui/widgets/PanelPalette.h"
 
 #include <cmath>
 

@@ -3,12 +3,12 @@
 #pragma once
 
 #include "support/TempHome.h"
+#include "platform/ProductConstants.h"
 #include "presets/BankIndex.h"
 #include "presets/Favourites.h"
 #include "presets/PresetBank.h"
 #include "presets/PresetFile.h"
 #include "processor/PluginProcessor.h"
-#include "processor/ProductConstants.h"
 #include "tools/support/BrowserScan.h"
 #include "ui/browser/VNBankBrowser.h"
 #include "../widgets/WidgetTestSupport.h"

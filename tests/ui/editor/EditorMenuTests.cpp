@@ -3,6 +3,7 @@
 #include "EditorTestSupport.h"
 
 #include "midi/MidiCcMap.h"
+#include "presets/GlobalSettingsFile.h"
 #include "presets/PresetBank.h"
 #include "presets/PresetFile.h"
 #include "processor/GlobalSettings.h"

@@ -2,9 +2,9 @@
 // of the two looks, a settable clock and modifier keys, and a counter of host gestures.
 #pragma once
 
+#include "platform/ProductConstants.h"
 #include "processor/GlobalSettings.h"
 #include "processor/PluginProcessor.h"
-#include "processor/ProductConstants.h"
 #include "ui/editor/PluginEditor.h"
 #include "../widgets/WidgetTestSupport.h"
 

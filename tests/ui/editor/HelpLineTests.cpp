@@ -2,6 +2,7 @@
 // read-outs, latching while a button is held, overlays), messages and their hold times, the switch.
 #include "EditorTestSupport.h"
 
+#include "presets/GlobalSettingsFile.h"
 #include "processor/GlobalSettings.h"
 #include "ui/editor/HelpZones.h"
 #include "../meters/MeterTestSupport.h"

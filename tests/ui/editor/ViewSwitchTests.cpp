@@ -2,6 +2,7 @@
 // the About window with its link, its close click and the children it hides and restores.
 #include "EditorTestSupport.h"
 
+#include "presets/GlobalSettingsFile.h"
 #include "processor/GlobalSettings.h"
 
 using editortest::centreInEditor;

@@ -1,8 +1,8 @@
 // Needle curves, frame choice and the vector looks of the tolerance faces, plate gauge and modulation meter.
 #include "MeterTestSupport.h"
 
-#include "processor/ProductConstants.h"
 #include "ui/widgets/ModulationMeter.h"
+#include "ui/widgets/PanelPalette.h"
 #include "ui/widgets/SagMeter.h"
 #include "ui/widgets/ToleranceFace.h"
 

@@ -1,8 +1,8 @@
 // The knob panel: construction and bindings, both layouts at both sizes, hit areas, hover bits and
 // neutralise marks, the MATCH lamp (hysteresis, clamped trim inside one gesture, blink), the Mix
 // legend hotspots, caption fonts and the trim wiring.
+#include "platform/ProductConstants.h"
 #include "processor/PluginProcessor.h"
-#include "processor/ProductConstants.h"
 #include "ui/widgets/PluginGUI.h"
 #include "WidgetTestSupport.h"
 

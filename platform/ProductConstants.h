@@ -1,9 +1,9 @@
-// Names and values that several parts of the plug-in must spell identically: parameter IDs, product
-// and file names, state-chunk attribute names, preset element names and the meter-face colours.
+// Names that several parts of the plug-in must spell identically: parameter IDs, product and file
+// names, state-chunk attribute names and preset element names. Only juce_core, so that every layer,
+// the preset storage at the bottom included, takes them from here.
 #pragma once
 
 #include <juce_core/juce_core.h>
-#include <juce_graphics/juce_graphics.h>
 
 /** The host-visible parameter IDs, in creation order. "_s" marks a float, "_b" a switch. */
 namespace ParameterIds
@@ -53,17 +53,3 @@ namespace PresetFileTags
 inline const juce::String paramTag { "PARAM" };
 inline const juce::String extraTag { "EXTRA" };
 } // namespace PresetFileTags
-
-/** Colours printed on the meter faces. */
-namespace PanelPalette
-{
-inline const juce::Colour paletteInk { 0xff23201c };       // face fill
-inline const juce::Colour paletteGreen { 0xff3f8f4e };     // good zone
-inline const juce::Colour paletteAmber { 0xffc79a3b };     // caution zone, lit NEG. WARN
-inline const juce::Colour paletteRed { 0xffc0463a };       // bad zone
-inline const juce::Colour paletteRedBright { 0xffd8483a }; // lit limit lamps
-inline const juce::Colour paletteRedLight { 0xffe0584a };  // needle at or above full modulation
-} // namespace PanelPalette
-
-/** The goniometer's correlation strip, in its 425-unit-wide image-look design space. */
-inline const juce::Rectangle<float> correlationMeterArea { 50.0f, 395.0f, 323.0f, 67.0f };
