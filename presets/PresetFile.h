@@ -42,9 +42,6 @@ std::unique_ptr<juce::XmlElement> parsePresetBytes (const void* data, size_t siz
 /** Fills out from a parsed preset document; false (out untouched) unless the root is "J294". */
 bool presetFromXml (const juce::XmlElement& root, const juce::String& name, PresetData& out);
 
-/** The byte-parsing half of readPresetFile: parsePresetBytes then presetFromXml. */
-bool readPresetBytes (const void* data, size_t size, const juce::String& name, PresetData& out);
-
 /** The file's root element, or null. */
 std::unique_ptr<juce::XmlElement> parsePresetXml (const juce::File& file);
 

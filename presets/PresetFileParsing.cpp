@@ -612,9 +612,3 @@ bool presetFromXml (const juce::XmlElement& root, const juce::String& name, Pres
     out = std::move (record);
     return true;
 }
-
-bool readPresetBytes (const void* data, size_t size, const juce::String& name, PresetData& out)
-{
-    const auto root = parsePresetBytes (data, size);
-    return root != nullptr && presetFromXml (*root, name, out);
-}

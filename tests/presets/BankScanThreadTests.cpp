@@ -1,7 +1,5 @@
 // The scan thread's hand-over: on the message thread, with the generation it was started with, and
 // never to a receiver that is gone or after a stop request.
-#include "PresetTestSupport.h"
-
 #include "presets/BankScanThread.h"
 #include "presets/PresetBank.h"
 #include "presets/PresetFile.h"

@@ -25,11 +25,18 @@ std::string nested (int levels, const std::string& open, const std::string& clos
     return text + "</J294>";
 }
 
+/** What readPresetFile does with a file's bytes once it has read them. */
+bool readsBytes (const void* data, size_t size)
+{
+    PresetData record;
+    const auto root = parsePresetBytes (data, size);
+    return root != nullptr && presetFromXml (*root, "x", record);
+}
+
 bool reads (const std::string& text)
 {
     const auto block = wrap (text);
-    PresetData record;
-    return readPresetBytes (block.getData(), block.getSize(), "x", record);
+    return readsBytes (block.getData(), block.getSize());
 }
 
 int depthOf (const std::string& text)
@@ -153,9 +160,8 @@ TEST (NestingGuard, GarbageAndTruncatedBytesAreRefused)
     juce::Random random (294);
     for (size_t cut = 0; cut < good.getSize() - 1; ++cut)
     {
-        PresetData record;
         // JUCE's parser accepts a document cut anywhere after the root's name; before it, nothing.
-        const bool read = readPresetBytes (good.getData(), cut, "x", record);
+        const bool read = readsBytes (good.getData(), cut);
         if (cut < 8 + header.size() + 5)
         {
             EXPECT_FALSE (read) << cut;
@@ -167,8 +173,7 @@ TEST (NestingGuard, GarbageAndTruncatedBytesAreRefused)
         juce::MemoryBlock noise (good);
         for (int flips = 0; flips < 4; ++flips)
             static_cast<char*> (noise.getData())[random.nextInt ((int) noise.getSize())] = (char) random.nextInt (256);
-        PresetData record;
-        readPresetBytes (noise.getData(), noise.getSize(), "x", record);
+        readsBytes (noise.getData(), noise.getSize());
     }
     SUCCEED();
 }

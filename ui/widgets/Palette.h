@@ -3,19 +3,15 @@
 
 #include <juce_graphics/juce_graphics.h>
 
-/** 75 colours in a fixed order: readers may address an entry by its position in this declaration
-    (counted from 0), so never reorder, insert or remove members. Derived entries are computed with
-    JUCE's own colour operations, which fixes their exact ARGB values (for example withAlpha (0.30f)
-    gives alpha 0x4c). */
+/** 75 colours in the design table's fixed order: never reorder, insert or remove members. Derived
+    entries are computed with JUCE's own colour operations, which fixes their exact ARGB values (for
+    example withAlpha (0.30f) gives alpha 0x4c). */
 struct Palette
 {
     /** The process-wide table, built on first use under a thread-safe one-time guard. */
     static const Palette& get();
 
     static constexpr int numColours = 75;
-
-    /** Entry by its position in the declaration order; out-of-range positions give transparent black. */
-    juce::Colour at (int index) const noexcept;
 
     juce::Colour base;
     juce::Colour gradientTop;

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
+
 namespace
 {
 struct Entry
@@ -101,7 +103,9 @@ TEST (Palette, EveryEntryHasItsExactValueAtItsPosition)
     {
         SCOPED_TRACE (entry.index);
         EXPECT_EQ ((palette.*entry.member).getARGB(), entry.argb);
-        EXPECT_EQ (palette.at (entry.index).getARGB(), entry.argb);
+        // The member sits at its table position: the declaration order is part of the design.
+        const auto offset = reinterpret_cast<const char*> (&(palette.*entry.member)) - reinterpret_cast<const char*> (&palette);
+        EXPECT_EQ (offset, static_cast<std::ptrdiff_t> (static_cast<size_t> (entry.index) * sizeof (juce::Colour)));
     }
 }
 
@@ -124,10 +128,4 @@ TEST (Palette, CopiesEqualTheirSources)
 TEST (Palette, OneInstanceServesEveryReader)
 {
     EXPECT_EQ (&Palette::get(), &Palette::get());
-}
-
-TEST (Palette, OutOfRangePositionsGiveTransparentBlack)
-{
-    EXPECT_EQ (Palette::get().at (-1).getARGB(), 0u);
-    EXPECT_EQ (Palette::get().at (Palette::numColours).getARGB(), 0u);
 }
