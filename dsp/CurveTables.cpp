@@ -1,10 +1,11 @@
-// Builds the push-pull triode transfer curves; runs only when the stage is prepared, never per block.
+// Builds the push-pull triode transfer curves and shares them; runs when a stage is prepared, never per block.
 #include "dsp/CurveTables.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <utility>
 
 namespace j294::core
 {
@@ -300,6 +301,50 @@ void buildCurveSet (CurveTableSet& set, const ModelCoefficients& coefficients, b
         for (auto& curve : biasCurves)
             for (auto& point : curve)
                 point *= set.curveScale;
+}
+
+//==============================================================================
+std::shared_ptr<const CurveTableSet> CurveSetCache::acquire (const ModelCoefficients& coefficients,
+                                                             bool coefficientsValid)
+{
+    // Without valid coefficients every set comes out the same, whatever the record holds.
+    const ModelCoefficients key = coefficientsValid ? coefficients : ModelCoefficients {};
+
+    // Held through the build: a second caller with the same snapshot waits and then shares the result
+    // instead of building it again. The build calls nothing that could come back here.
+    const std::lock_guard<std::mutex> guard (lock);
+
+    entries.erase (std::remove_if (entries.begin(), entries.end(), [] (const Entry& e) { return e.set.expired(); }),
+                   entries.end());
+
+    for (const auto& e : entries)
+        if (e.valid == coefficientsValid && sameCoefficients (e.coefficients, key))
+            if (auto held = e.set.lock()) // null if its last holder let go since the sweep above
+                return held;
+
+    entries.reserve (entries.size() + 1); // so that registering the built set cannot throw
+
+    // Not make_shared: that puts the set and the reference counts in one allocation, which the cache's
+    // weak reference would keep alive after the last holder let go.
+    auto built = std::make_unique<CurveTableSet>();
+    buildCurveSet (*built, key, coefficientsValid);
+    built->valid = coefficientsValid;
+    std::shared_ptr<const CurveTableSet> set (std::move (built));
+
+    entries.push_back ({ key, coefficientsValid, set });
+    return set;
+}
+
+std::size_t CurveSetCache::size() const
+{
+    const std::lock_guard<std::mutex> guard (lock);
+    return entries.size();
+}
+
+CurveSetCache& CurveSetCache::processWide()
+{
+    static CurveSetCache cache;
+    return cache;
 }
 
 } // namespace j294::core

@@ -2,7 +2,11 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <limits>
+#include <memory>
+#include <mutex>
+#include <vector>
 
 namespace j294::core
 {
@@ -32,7 +36,8 @@ struct ModelCoefficients
 bool sameCoefficients (const ModelCoefficients& a, const ModelCoefficients& b) noexcept;
 
 /** One complete set of transfer curves: five bias points by two families (matched, mismatched), each
-    sampled at 4097 envelope deviations from -4 to +4 in steps of 1/512. */
+    sampled at 4097 envelope deviations from -4 to +4 in steps of 1/512. A set handed out by
+    `CurveSetCache` is immutable and shared by every stage built from the same coefficients. */
 struct CurveTableSet
 {
     static constexpr int biasPoints = 5;
@@ -61,5 +66,39 @@ double pushPullBalance (double gridA, double gridB, double kA, double kB, const 
 /** Fills a set from the coefficients; without valid coefficients every curve becomes 0 with scale 1
     and the set's snapshot is left alone. Does not touch `set.valid`. */
 void buildCurveSet (CurveTableSet& set, const ModelCoefficients& coefficients, bool coefficientsValid) noexcept;
+
+/** Hands out built table sets so that every stage with the same coefficients shares one. A set costs
+    tens of milliseconds to build and a third of a megabyte to keep, and every instance of the plug-in
+    asks for the same one.
+
+    The cache only remembers sets (weak references): a set lives as long as some holder keeps it and is
+    freed when the last one lets go; the entries of freed sets are dropped at the next `acquire`.
+    `acquire` locks, may build and allocates, so it belongs to preparation, never to the audio thread. */
+class CurveSetCache
+{
+public:
+    /** The set built from these coefficients (bit for bit), or the all-zero set with scale 1 when they are
+        not valid, with `valid` set to `coefficientsValid`. A set someone still holds is handed out again;
+        otherwise one is built and registered. Callers on other threads wait while a build runs, so a
+        snapshot asked for by several threads at once is built only once. */
+    std::shared_ptr<const CurveTableSet> acquire (const ModelCoefficients& coefficients, bool coefficientsValid);
+
+    /** Registered sets, freed ones included until the next `acquire` drops them. */
+    std::size_t size() const;
+
+    /** The cache the stages share: one per process. */
+    static CurveSetCache& processWide();
+
+private:
+    struct Entry
+    {
+        ModelCoefficients coefficients;
+        bool valid;
+        std::weak_ptr<const CurveTableSet> set;
+    };
+
+    mutable std::mutex lock;
+    std::vector<Entry> entries;
+};
 
 } // namespace j294::core

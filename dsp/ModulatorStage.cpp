@@ -128,7 +128,15 @@ double carrierWander (double t) noexcept
            + 0.004 * (std::sin (twoPi * t / 97.0 + 1.7) + std::sin (twoPi * t / 41.0 + 5.2));
 }
 
-ModulatorStage::ModulatorStage (const core::ModelCoefficients& coefficients) noexcept
+ModulatorStage::ModulatorStage()
+{
+    // Both slots start on the shared all-zero set, so even a stage never prepared reads valid tables.
+    tableSets[0] = core::CurveSetCache::processWide().acquire (modelCoefficients, false);
+    tableSets[1] = tableSets[0];
+}
+
+ModulatorStage::ModulatorStage (const core::ModelCoefficients& coefficients)
+    : ModulatorStage()
 {
     setModelCoefficients (coefficients);
 }
@@ -139,22 +147,24 @@ void ModulatorStage::setModelCoefficients (const core::ModelCoefficients& coeffi
     coefficientsValid = true;
 }
 
-void ModulatorStage::rebuildCurveTables() noexcept
+void ModulatorStage::rebuildCurveTables()
 {
-    auto& set = tableSets[1 - activeSet];
-    core::buildCurveSet (set, modelCoefficients, coefficientsValid);
-    set.valid = coefficientsValid;
+    // Assigning lets go of the set this slot held before; this runs off the audio thread.
+    tableSets[1 - activeSet] = core::CurveSetCache::processWide().acquire (modelCoefficients, coefficientsValid);
 }
 
 void ModulatorStage::prepare (double sampleRate)
 {
-    // The build takes tens of milliseconds; a set already built from these very coefficients would come
-    // out identical, so it is kept.
-    auto& set = tableSets[activeSet];
-    const bool upToDate = set.valid && coefficientsValid && core::sameCoefficients (set.coefficients, modelCoefficients);
+    // A set already built from these very coefficients would come out identical, so it is kept without
+    // even asking the cache.
+    const auto& held = *tableSets[activeSet];
+    const bool upToDate =
+        held.valid && coefficientsValid && core::sameCoefficients (held.coefficients, modelCoefficients);
     if (! upToDate)
-        core::buildCurveSet (set, modelCoefficients, coefficientsValid);
-    set.valid = coefficientsValid;
+        tableSets[activeSet] = core::CurveSetCache::processWide().acquire (modelCoefficients, coefficientsValid);
+    // Nothing reads the inactive slot before the next rebuild fills it; pointing it at the active set lets
+    // go of a set an earlier switch retired, here rather than on the audio thread.
+    tableSets[1 - activeSet] = tableSets[activeSet];
 
     for (auto* smoother : { &sagSmoother, &biasSmoother, &mismatchSmoother })
     {
@@ -310,7 +320,8 @@ void ModulatorStage::process (core::StageBlock& block)
 template <typename Controls>
 void ModulatorStage::shapeEnvelope (core::StageBlock& block) noexcept
 {
-    const auto& set = tableSets[activeSet];
+    // Only read through the held pointer: no reference is taken or dropped here.
+    const auto& set = *tableSets[activeSet];
     const int numSamples = block.numSamples;
     double* const inPhase = block.inPhase;
     double* const quadrature = block.quadrature;

@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 
 namespace j294::stage
 {
@@ -37,15 +38,20 @@ inline constexpr core::ModelCoefficients pushPullTriodeCoefficients {
     the negative-modulation floor. The phase of the carrier is never changed, only its magnitude.
 
     Data members are public like the records they are: the owner switches `activeSet` after
-    `rebuildCurveTables`, and the editor takes the flags and reads the two meter values. */
+    `rebuildCurveTables`, and the editor takes the flags and reads the two meter values.
+
+    The tables are not the stage's own: every stage built from the same coefficients holds the same
+    immutable set from `core::CurveSetCache::processWide()`. Only the calls that prepare (construction,
+    `prepare`, `rebuildCurveTables`) and the destructor take or let go of a set; `process` reads through a
+    pointer the stage already holds, so the audio thread never frees one. */
 class ModulatorStage final : public core::TransmitterStage
 {
 public:
     /** A stage without coefficients: every curve stays 0, so the carrier passes at constant amplitude. */
-    ModulatorStage() = default;
+    ModulatorStage();
 
-    /** A stage whose tables are built from these coefficients at the first `prepare`. */
-    explicit ModulatorStage (const core::ModelCoefficients& coefficients) noexcept;
+    /** A stage whose tables are built (or found shared) from these coefficients at the first `prepare`. */
+    explicit ModulatorStage (const core::ModelCoefficients& coefficients);
 
     void prepare (double sampleRate) override;
     void reset() override;
@@ -54,9 +60,11 @@ public:
 
     void setModelCoefficients (const core::ModelCoefficients& coefficients) noexcept;
 
-    /** Builds the inactive table set from the current coefficients; `activeSet` is left for the owner to
-        switch under its audio lock. */
-    void rebuildCurveTables() noexcept;
+    /** Points the inactive table set at the set for the current coefficients, building it unless another
+        stage already holds it; `activeSet` is left for the owner to switch under its audio lock. The set
+        the switch retires stays held by the inactive slot until the next `prepare` or rebuild, so the
+        audio thread never lets go of the last reference. */
+    void rebuildCurveTables();
 
     void setControlTargets (double sag, double bias, double mismatch, double negWarn) noexcept;
     void snapSmoothers() noexcept;
@@ -79,7 +87,8 @@ public:
     // Coefficients and tables
     core::ModelCoefficients modelCoefficients;
     bool coefficientsValid = false;
-    core::CurveTableSet tableSets[2];
+    /** Never null. `process` reads entry `activeSet`; the other is where a rebuild goes. */
+    std::shared_ptr<const core::CurveTableSet> tableSets[2];
     int activeSet = 0;
 
     // Control ramps and their pending targets (fractions)

@@ -1,4 +1,4 @@
-// Cost of the modulator stage: per sample at the 4x rate of 48 kHz, and the table build in prepare.
+// Cost of the modulator stage: per sample at the 4x rate of 48 kHz, and the table build or share in prepare.
 #include "dsp/ModulatorStage.h"
 
 #include <benchmark/benchmark.h>
@@ -57,18 +57,51 @@ static void BM_StageProcess192k (benchmark::State& state)
 }
 BENCHMARK (BM_StageProcess192k);
 
+/** A stage prepared with coefficients no other stage holds: the full table build. */
 static void BM_StagePrepareBuildsTables (benchmark::State& state)
 {
+    // Each round takes a snapshot one step of the last double away from the previous round's, so the
+    // cache never has it (the bisections do not read the output scale, so the work is the same).
+    auto coefficients = pushPullTriodeCoefficients;
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        coefficients.outputScale = std::nextafter (coefficients.outputScale, 2.0 * coefficients.outputScale);
+        auto stage = std::make_unique<ModulatorStage> (coefficients);
+        state.ResumeTiming();
+        stage->prepare (stageRate);
+        benchmark::DoNotOptimize (stage->tableSets[0]->curves[0][0][3000]);
+        state.PauseTiming();
+        stage.reset(); // freeing the set is not part of the build
+        state.ResumeTiming();
+    }
+}
+BENCHMARK (BM_StagePrepareBuildsTables)->Unit (benchmark::kMillisecond);
+
+/** A further instance prepared while another one holds the same coefficients: it shares their tables. */
+static void BM_StagePrepareSharesTables (benchmark::State& state)
+{
+    auto first = std::make_unique<ModulatorStage> (pushPullTriodeCoefficients);
+    first->prepare (stageRate);
     for (auto _ : state)
     {
         state.PauseTiming();
         auto stage = std::make_unique<ModulatorStage> (pushPullTriodeCoefficients);
         state.ResumeTiming();
         stage->prepare (stageRate);
-        benchmark::DoNotOptimize (stage->tableSets[0].curves[0][0][3000]);
+        benchmark::DoNotOptimize (stage->tableSets[0]->curves[0][0][3000]);
+        state.PauseTiming();
+        const bool shared = stage->tableSets[0] == first->tableSets[0];
+        stage.reset();
+        state.ResumeTiming();
+        if (! shared)
+        {
+            state.SkipWithError ("the instances did not share their tables");
+            break;
+        }
     }
 }
-BENCHMARK (BM_StagePrepareBuildsTables)->Unit (benchmark::kMillisecond);
+BENCHMARK (BM_StagePrepareSharesTables)->Unit (benchmark::kMicrosecond);
 
 static void BM_StagePrepareUnchangedCoefficients (benchmark::State& state)
 {

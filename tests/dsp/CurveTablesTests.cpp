@@ -1,11 +1,15 @@
-// Transfer-curve tables: the chosen triode coefficients give sound curves, and the build keeps its rules.
+// Transfer-curve tables: the chosen triode coefficients give sound curves, the build keeps its rules, and
+// built sets are shared per coefficient snapshot.
 #include "dsp/CurveTables.h"
 #include "dsp/ModulatorStage.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <future>
 #include <memory>
+#include <thread>
+#include <vector>
 
 using namespace j294::core;
 using j294::stage::pushPullTriodeCoefficients;
@@ -202,4 +206,91 @@ TEST (GridLimit, PassesLowDrivesAndSettlesHighOnesBetweenThresholdAndDrive)
         const double above = grid - c.gridThreshold;
         EXPECT_NEAR (grid + c.sourceResistance * c.gridCurrentScale * above * std::sqrt (above), v, 1e-9 * v) << v;
     }
+}
+
+TEST (CurveSetCache, OneSetPerSnapshot)
+{
+    CurveSetCache cache;
+    auto other = pushPullTriodeCoefficients;
+    other.tubeMismatch = 0.1;
+    const ModelCoefficients unset;
+
+    const auto triode = cache.acquire (pushPullTriodeCoefficients, true);
+    const auto changed = cache.acquire (other, true);
+    const auto flat = cache.acquire (pushPullTriodeCoefficients, false);
+    EXPECT_EQ (cache.acquire (pushPullTriodeCoefficients, true), triode);
+    EXPECT_EQ (cache.acquire (other, true), changed);
+    EXPECT_NE (changed, triode);
+    // Without valid coefficients the record does not matter: one all-zero set serves them all.
+    EXPECT_EQ (cache.acquire (other, false), flat);
+    EXPECT_EQ (cache.acquire (unset, false), flat);
+    EXPECT_NE (flat, triode);
+    EXPECT_EQ (cache.size(), 3u);
+
+    // What the cache hands out is exactly what a build gives.
+    const auto& reference = triodeCurves();
+    EXPECT_TRUE (triode->valid);
+    EXPECT_TRUE (sameCoefficients (triode->coefficients, pushPullTriodeCoefficients));
+    EXPECT_EQ (triode->curveScale, reference.curveScale);
+    EXPECT_EQ (triode->curves, reference.curves);
+    EXPECT_FALSE (flat->valid);
+    EXPECT_EQ (flat->curveScale, 1.0);
+    for (const auto& biasCurves : flat->curves)
+        for (const auto& curve : biasCurves)
+            for (double point : curve)
+                ASSERT_EQ (point, 0.0);
+}
+
+TEST (CurveSetCache, NaNSnapshotMarkedValidIsSharedAndKeptApartFromTheZeroSet)
+{
+    CurveSetCache cache;
+    const ModelCoefficients nan; // all NaN: equal to itself bit for bit, though not by ==
+    const auto built = cache.acquire (nan, true);
+    EXPECT_EQ (cache.acquire (nan, true), built);
+    EXPECT_NE (cache.acquire (nan, false), built);
+    EXPECT_TRUE (built->valid);
+}
+
+TEST (CurveSetCache, SetIsFreedWithItsLastHolderAndItsEntryDropped)
+{
+    CurveSetCache cache;
+    auto set = cache.acquire (pushPullTriodeCoefficients, true);
+    auto secondHolder = set;
+    const std::weak_ptr<const CurveTableSet> watch = set;
+
+    set.reset();
+    EXPECT_FALSE (watch.expired());
+    secondHolder.reset();
+    EXPECT_TRUE (watch.expired());
+
+    // The next request drops the freed set's entry, and one for the same snapshot builds it anew.
+    const auto flat = cache.acquire (ModelCoefficients {}, false);
+    EXPECT_EQ (cache.size(), 1u);
+    const auto again = cache.acquire (pushPullTriodeCoefficients, true);
+    EXPECT_EQ (cache.size(), 2u);
+    EXPECT_TRUE (again->valid);
+    EXPECT_EQ (again->curves, triodeCurves().curves);
+}
+
+TEST (CurveSetCache, ConcurrentRequestsGetOneSet)
+{
+    CurveSetCache cache;
+    constexpr int threads = 6;
+    std::vector<std::shared_ptr<const CurveTableSet>> sets (threads);
+    std::promise<void> go;
+    const std::shared_future<void> start = go.get_future().share();
+    std::vector<std::thread> workers;
+    for (auto& set : sets)
+        workers.emplace_back ([&cache, &set, start] {
+            start.wait();
+            set = cache.acquire (pushPullTriodeCoefficients, true);
+        });
+    go.set_value();
+    for (auto& worker : workers)
+        worker.join();
+
+    for (const auto& set : sets)
+        EXPECT_EQ (set, sets.front());
+    EXPECT_EQ (cache.size(), 1u);
+    EXPECT_EQ (sets.front()->curves, triodeCurves().curves);
 }

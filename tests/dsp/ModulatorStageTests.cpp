@@ -1,13 +1,17 @@
-// The modulator stage: pass-through without coefficients, limits and knee, flags, meters and the drift regulator.
+// The modulator stage: pass-through without coefficients, shared tables, limits and knee, flags, meters
+// and the drift regulator.
 #include "dsp/ModulatorStage.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <future>
 #include <limits>
 #include <memory>
+#include <thread>
 #include <vector>
 
+using j294::core::CurveTableSet;
 using j294::core::StageBlock;
 using j294::stage::ModulatorStage;
 using j294::stage::pushPullTriodeCoefficients;
@@ -26,14 +30,22 @@ std::unique_ptr<ModulatorStage> preparedStage (bool withCoefficients, double sag
     return stage;
 }
 
+/** Hands the stage a set of its own with every curve flat at y, in place of the shared one it reads. */
+void useFlatCurves (ModulatorStage& stage, double y)
+{
+    auto set = std::make_shared<CurveTableSet>();
+    for (auto& biasCurves : set->curves)
+        for (auto& curve : biasCurves)
+            curve.fill (y);
+    stage.tableSets[stage.activeSet] = std::move (set);
+}
+
 /** A stage whose curves are all flat at y and whose drift factor is pinned at exactly 1 for the next
     2048 samples, so one sample of carrier magnitude 1 shows the limits and the knee on their own. */
 std::unique_ptr<ModulatorStage> flatStage (double y)
 {
     auto stage = preparedStage (false);
-    for (auto& biasCurves : stage->tableSets[stage->activeSet].curves)
-        for (auto& curve : biasCurves)
-            curve.fill (y);
+    useFlatCurves (*stage, y);
     stage->driftOffset = 0.0;
     stage->lastDriftStep = 0;
     return stage;
@@ -111,7 +123,7 @@ TEST (ModulatorStage, SteadyCarrierOfMagnitudeOneKeepsMagnitudeAndPhase)
 TEST (ModulatorStage, WithoutCoefficientsTheCarrierPassesAtConstantAmplitude)
 {
     auto stage = preparedStage (false);
-    EXPECT_FALSE (stage->tableSets[stage->activeSet].valid);
+    EXPECT_FALSE (stage->tableSets[stage->activeSet]->valid);
     for (double magnitude : { 0.001, 0.2, 1.0, 1.7, 6.5 })
     {
         double i = magnitude * std::cos (1.1), q = magnitude * std::sin (1.1);
@@ -126,7 +138,7 @@ TEST (ModulatorStage, WithoutCoefficientsTheCarrierPassesAtConstantAmplitude)
 TEST (ModulatorStage, StageBuiltWithCoefficientsHasRealCurvesAfterPrepare)
 {
     auto stage = preparedStage (true);
-    const auto& set = stage->tableSets[stage->activeSet];
+    const auto& set = *stage->tableSets[stage->activeSet];
     EXPECT_TRUE (set.valid);
     EXPECT_GT (set.curves[0][0][3000], 0.5);
     // And a half-modulated carrier is reshaped by the tubes, not flattened to 1.
@@ -139,10 +151,99 @@ TEST (ModulatorStage, RebuildFillsOnlyTheInactiveSet)
     stage->setModelCoefficients (pushPullTriodeCoefficients);
     stage->rebuildCurveTables();
     EXPECT_EQ (stage->activeSet, 0);
-    EXPECT_FALSE (stage->tableSets[0].valid);
-    EXPECT_EQ (stage->tableSets[0].curves[0][0][3000], 0.0);
-    EXPECT_TRUE (stage->tableSets[1].valid);
-    EXPECT_GT (stage->tableSets[1].curves[0][0][3000], 0.5);
+    EXPECT_FALSE (stage->tableSets[0]->valid);
+    EXPECT_EQ (stage->tableSets[0]->curves[0][0][3000], 0.0);
+    EXPECT_TRUE (stage->tableSets[1]->valid);
+    EXPECT_GT (stage->tableSets[1]->curves[0][0][3000], 0.5);
+}
+
+TEST (ModulatorStage, StagesShareTheTablesOfTheSameCoefficientsOnly)
+{
+    auto other = pushPullTriodeCoefficients;
+    other.tubeMismatch = 0.1;
+    auto first = preparedStage (true);
+    auto second = preparedStage (true);
+    auto changed = std::make_unique<ModulatorStage> (other);
+    changed->prepare (rate);
+    auto plainA = preparedStage (false);
+    auto plainB = preparedStage (false);
+
+    const auto* shared = first->tableSets[first->activeSet].get();
+    EXPECT_EQ (second->tableSets[second->activeSet].get(), shared);
+    EXPECT_NE (changed->tableSets[changed->activeSet].get(), shared);
+    EXPECT_EQ (changed->tableSets[changed->activeSet]->coefficients.tubeMismatch, 0.1);
+    EXPECT_EQ (plainA->tableSets[plainA->activeSet].get(), plainB->tableSets[plainB->activeSet].get());
+    EXPECT_NE (plainA->tableSets[plainA->activeSet].get(), shared);
+}
+
+TEST (ModulatorStage, RebuildWithNewCoefficientsLeavesTheOldSetToItsOtherHolders)
+{
+    auto other = pushPullTriodeCoefficients;
+    other.biasAtFull = -20.0;
+    auto keeper = preparedStage (true);
+    auto changer = preparedStage (true);
+    const std::weak_ptr<const CurveTableSet> old = keeper->tableSets[keeper->activeSet];
+    const double oldPoint = old.lock()->curves[4][0][3000];
+
+    changer->setModelCoefficients (other);
+    changer->rebuildCurveTables();
+    const auto& rebuilt = changer->tableSets[1 - changer->activeSet];
+    EXPECT_NE (rebuilt, old.lock());
+    EXPECT_TRUE (rebuilt->valid);
+    EXPECT_TRUE (j294::core::sameCoefficients (rebuilt->coefficients, other));
+    EXPECT_NE (rebuilt->curves[4][0][3000], oldPoint);
+    EXPECT_EQ (changer->tableSets[changer->activeSet], old.lock()); // still playing the old set until the switch
+
+    changer->activeSet = 1 - changer->activeSet;
+    changer->prepare (rate);
+    EXPECT_EQ (keeper->tableSets[keeper->activeSet], old.lock());
+    EXPECT_EQ (keeper->tableSets[keeper->activeSet]->curves[4][0][3000], oldPoint);
+    keeper.reset();
+    EXPECT_TRUE (old.expired());
+}
+
+TEST (ModulatorStage, ASetRetiredBySwitchingIsFreedByPrepareNotByProcess)
+{
+    auto stage = preparedStage (true);
+    const std::weak_ptr<const CurveTableSet> old = stage->tableSets[stage->activeSet];
+    auto other = pushPullTriodeCoefficients;
+    other.tubeMismatch = 0.3;
+    stage->setModelCoefficients (other);
+    stage->rebuildCurveTables();
+    stage->activeSet = 1 - stage->activeSet; // what the owner does under its audio lock
+
+    // The stage is the old set's last holder: processing must not be where it is freed.
+    processSilence (*stage, 4096);
+    EXPECT_FALSE (old.expired());
+    stage->prepare (rate);
+    EXPECT_TRUE (old.expired());
+    EXPECT_TRUE (j294::core::sameCoefficients (stage->tableSets[stage->activeSet]->coefficients, other));
+}
+
+TEST (ModulatorStage, ConcurrentPreparesShareOneValidSet)
+{
+    constexpr int threads = 4;
+    std::vector<std::unique_ptr<ModulatorStage>> stages;
+    for (int n = 0; n < threads; ++n)
+        stages.push_back (std::make_unique<ModulatorStage> (pushPullTriodeCoefficients));
+
+    std::promise<void> go;
+    const std::shared_future<void> start = go.get_future().share();
+    std::vector<std::thread> workers;
+    for (auto& stage : stages)
+        workers.emplace_back ([&stage, start] {
+            start.wait();
+            stage->prepare (rate);
+        });
+    go.set_value();
+    for (auto& worker : workers)
+        worker.join();
+
+    const auto& first = stages.front()->tableSets[stages.front()->activeSet];
+    EXPECT_TRUE (first->valid);
+    EXPECT_TRUE (j294::core::sameCoefficients (first->coefficients, pushPullTriodeCoefficients));
+    for (const auto& stage : stages)
+        EXPECT_EQ (stage->tableSets[stage->activeSet], first);
 }
 
 TEST (ModulatorStage, SmoothersRampOverFiftyMilliseconds)
@@ -183,9 +284,7 @@ TEST (ModulatorStage, FlagsAreStickyUntilTaken)
 {
     auto stage = flatStage (-0.9995);
     runOne (*stage);
-    for (auto& s : stage->tableSets[stage->activeSet].curves)
-        for (auto& curve : s)
-            curve.fill (0.0);
+    useFlatCurves (*stage, 0.0);
     runOne (*stage);
     EXPECT_TRUE (stage->negLimitFlag.exchange (false));
     EXPECT_FALSE (stage->negLimitFlag.exchange (false));
