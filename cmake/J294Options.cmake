@@ -7,6 +7,15 @@ target_compile_options(j294_options INTERFACE -fno-fast-math)
 if(J294_SANITIZE)
     add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
     add_link_options(-fsanitize=address,undefined)
+    # The checking build keeps every assertion: without NDEBUG, JUCE's jassert and the standard assert
+    # run. JUCE then hands each failed jassert to the current Logger, where the test mains turn it into a
+    # test failure (JUCE alone would only print it when no debugger is attached).
+    foreach(lang C CXX)
+        foreach(config RELEASE RELWITHDEBINFO MINSIZEREL)
+            string(REGEX REPLACE "(^| )-DNDEBUG( |$)" " " CMAKE_${lang}_FLAGS_${config} "${CMAKE_${lang}_FLAGS_${config}}")
+        endforeach()
+    endforeach()
+    add_compile_definitions(JUCE_LOG_ASSERTIONS=1)
 endif()
 
 # A fuzzing build instruments everything for coverage, so the same (clang) build serves the unit
@@ -17,3 +26,27 @@ if(J294_FUZZ)
     endif()
     add_compile_options(-fsanitize=fuzzer-no-link)
 endif()
+
+# Every target of the project compiles with the plug-in's warning flags (JUCE's recommended set). CI
+# turns them into errors in the project's own sources, never in JUCE's module sources that some of the
+# targets compile, nor in generated code.
+option(J294_WARNINGS_AS_ERRORS "Fail the build on a warning in the project's own sources" OFF)
+
+# j294_own_warnings(TARGET): call where TARGET is defined, after its sources are added.
+function(j294_own_warnings target)
+    target_link_libraries(${target} PRIVATE juce::juce_recommended_warning_flags)
+    # GCC 12 misreads JUCE 7's ListenerList iterator bookkeeping as a dangling pointer.
+    target_compile_options(${target} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-dangling-pointer>)
+    if(NOT J294_WARNINGS_AS_ERRORS)
+        return()
+    endif()
+    get_target_property(sources ${target} SOURCES)
+    foreach(source IN LISTS sources)
+        get_filename_component(path "${source}" ABSOLUTE)
+        string(FIND "${path}" "${PROJECT_SOURCE_DIR}/" in_project)
+        string(FIND "${path}" "${PROJECT_BINARY_DIR}/" in_build)
+        if(in_project EQUAL 0 AND NOT in_build EQUAL 0)
+            set_property(SOURCE "${source}" APPEND PROPERTY COMPILE_OPTIONS -Werror)
+        endif()
+    endforeach()
+endfunction()

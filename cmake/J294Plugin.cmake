@@ -27,8 +27,7 @@ foreach(dir IN LISTS J294_SOURCE_DIRS)
 endforeach()
 target_sources(J294Tenvora PRIVATE ${J294_SOURCES})
 target_include_directories(J294Tenvora PUBLIC "${PROJECT_SOURCE_DIR}")
-# GCC 12 misreads JUCE 7's ListenerList iterator bookkeeping as a dangling pointer.
-target_compile_options(J294Tenvora PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-dangling-pointer>)
+j294_own_warnings(J294Tenvora)
 
 target_compile_definitions(J294Tenvora PUBLIC
     JUCE_VST3_CAN_REPLACE_VST2=0
@@ -48,7 +47,6 @@ target_link_libraries(J294Tenvora
         j294_dsp
         j294_resources
         juce::juce_recommended_config_flags
-        juce::juce_recommended_warning_flags
         j294_options)
 
 # Everything a test, benchmark or tool needs to use the shared code: the library itself plus the

@@ -81,8 +81,7 @@ TEST (FilterDesign, HalfBandHasCentreTapOneHalfAndZeroEvenOffsets)
     ASSERT_EQ (h.size(), 97u);
     EXPECT_EQ (h[48], 0.5);
     for (size_t k = 0; k < 97; k += 2)
-        if (k != 48)
-            EXPECT_EQ (h[k], 0.0) << k;
+        EXPECT_TRUE (k == 48 || h[k] == 0.0) << k << ": " << h[k];
     EXPECT_NEAR (std::accumulate (h.begin(), h.end(), 0.0), 1.0, 1e-5);
 
     // So the even branch of the 4x interpolator is its single centre tap (times 2), 24 samples back.

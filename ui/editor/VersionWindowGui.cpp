@@ -26,7 +26,7 @@ VersionWindowGui::VersionWindowGui (PluginProcessor& p)
       version ("1.0.0"),
       buildDate (compiledDate()),
       buildYear (buildDate.getLastCharacters (4)),
-      processor (p)
+      pluginProcessor (p)
 {
     setSize (designWidth, designHeight);
     hyperlink.setColour (juce::HyperlinkButton::textColourId, Palette::get().accentBrightAlt);

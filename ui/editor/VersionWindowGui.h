@@ -44,7 +44,8 @@ public:
     int openFlag = 0;
     int designWidth = 480;
     int designHeight = 250;
-    PluginProcessor& processor;
+    /// Named apart from the base class's `processor`, which holds the same object as its base type.
+    PluginProcessor& pluginProcessor;
 
 private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VersionWindowGui)
