@@ -131,12 +131,12 @@ void PluginProcessor::runHousekeeping()
 
     for (const auto& id : parameterIds)
     {
-        if (auto* parameter = apvts.getParameter (id))
-        {
-            const auto value = parameter->getValue();
-            if (! (std::abs (value) <= std::numeric_limits<float>::max()))
-                parameter->setValueNotifyingHost (parameter->getDefaultValue());
-        }
+        // The plain value is read as stored: normalising a NaN on the way (getValue) is itself a misuse
+        // of the parameter's range.
+        auto* parameter = apvts.getParameter (id);
+        auto* plain = apvts.getRawParameterValue (id);
+        if (parameter != nullptr && plain != nullptr && ! std::isfinite (plain->load()))
+            parameter->setValueNotifyingHost (parameter->getDefaultValue());
     }
 }
 

@@ -1,6 +1,7 @@
 // The ten host parameters: order, attributes, value texts, parsing, snapping and the caches.
 #include "platform/ProductConstants.h"
 #include "processor/PluginProcessor.h"
+#include "support/ToleratedAssertions.h"
 
 #include <gtest/gtest.h>
 
@@ -180,8 +181,12 @@ TEST (ParameterLayout, HousekeepingResetsNonFiniteParameters)
     PluginProcessor p;
     auto& mix = param (p, ParameterIds::mixId);
     mix.setValueNotifyingHost (0.5f);
-    // A host writing NaN straight into the parameter bypasses the range's clamping.
-    mix.setValueNotifyingHost (std::numeric_limits<float>::quiet_NaN());
+    // A host writing NaN straight into the parameter bypasses the range's clamping (and trips JUCE's own
+    // assertion in its listeners as it passes through them).
+    {
+        const j294test::ToleratedAssertions nanFromHost { "juce_NormalisableRange.h:253" };
+        mix.setValueNotifyingHost (std::numeric_limits<float>::quiet_NaN());
+    }
     ASSERT_TRUE (p.repairRequested.load());
     p.runHousekeeping();
     EXPECT_FALSE (p.repairRequested.load());

@@ -1,6 +1,7 @@
 // The browser's keyboard control: one place decides what every key does, before the focused list or
 // the search box handles it, with the panels taking Return and Escape while they are open.
 #include "ui/browser/VNBankBrowser.h"
+#include "ui/widgets/KeyboardFocus.h"
 
 namespace
 {
@@ -127,7 +128,7 @@ bool VNBankBrowser::handleBrowserKey (const juce::KeyPress& key, juce::Component
     if (viewMode == ViewMode::Search && code == juce::KeyPress::upKey
         && (presetList.getSelectedRow() == 0 || getNumRows() == 0))
     {
-        searchBox.grabKeyboardFocus();
+        j294::grabFocusIfShowing (searchBox);
         return true;
     }
     if (enter)

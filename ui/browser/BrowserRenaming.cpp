@@ -8,6 +8,7 @@
 #include "presets/PresetTexts.h"
 #include "presets/SavePlanning.h"
 #include "ui/browser/VNBankBrowser.h"
+#include "ui/widgets/KeyboardFocus.h"
 
 namespace
 {
@@ -233,7 +234,7 @@ void showPanelForName (VNBankBrowser& browser)
 {
     browser.savePanel.setVisible (true);
     browser.savePanel.toFront (true);
-    browser.savePanel.nameEditor.grabKeyboardFocus();
+    j294::grabFocusIfShowing (browser.savePanel.nameEditor);
 }
 } // namespace
 

@@ -8,6 +8,7 @@
 #include "presets/PresetTexts.h"
 #include "presets/SavePlanning.h"
 #include "ui/browser/VNBankBrowser.h"
+#include "ui/widgets/KeyboardFocus.h"
 #include "ui/widgets/Palette.h"
 
 namespace
@@ -134,7 +135,7 @@ void VNBankBrowser::doSave (bool saveAs)
 
     panel.setVisible (true);
     panel.toFront (true);
-    (saveAs ? panel.nameEditor : panel.descriptionEditor).grabKeyboardFocus();
+    j294::grabFocusIfShowing (saveAs ? panel.nameEditor : panel.descriptionEditor);
 }
 
 void VNBankBrowser::applySave (const juce::String& name, const juce::String& description, const juce::String& tagsText,

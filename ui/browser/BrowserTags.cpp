@@ -8,6 +8,7 @@
 #include "presets/SavePlanning.h"
 #include "presets/SearchFolding.h"
 #include "ui/editor/PluginEditor.h"
+#include "ui/widgets/KeyboardFocus.h"
 #include "ui/widgets/Palette.h"
 
 #include <algorithm>
@@ -179,7 +180,7 @@ void VNBankBrowser::editMetadataOf (const juce::File& file)
 
     panel.setVisible (true);
     panel.toFront (true);
-    panel.descriptionEditor.grabKeyboardFocus();
+    j294::grabFocusIfShowing (panel.descriptionEditor);
 }
 
 //==============================================================================

@@ -7,6 +7,7 @@
 #include "presets/PresetTexts.h"
 #include "presets/SearchFolding.h"
 #include "ui/browser/VNBankBrowser.h"
+#include "ui/widgets/KeyboardFocus.h"
 #include "ui/widgets/Palette.h"
 
 #include <dirent.h>
@@ -153,7 +154,7 @@ void VNBankBrowser::CatModel::listBoxItemClicked (int row, const juce::MouseEven
     else if (row == 1)
     {
         // The view changes only once something is typed.
-        browser.searchBox.grabKeyboardFocus();
+        j294::grabFocusIfShowing (browser.searchBox);
     }
     else if (row >= 2 && ! (browser.viewMode == ViewMode::Folder && browser.currentFolder == row - 2))
     {
@@ -506,7 +507,7 @@ void VNBankBrowser::focusPresetList (bool selectFirst)
 {
     if (selectFirst && presetList.getSelectedRow() < 0 && getNumRows() > 0)
         presetList.selectRow (0);
-    presetList.grabKeyboardFocus();
+    j294::grabFocusIfShowing (presetList);
     folderClickedLast = false;
     updateInfoStrip (presetList.getSelectedRow());
 }

@@ -5,6 +5,7 @@
 #include "platform/DesktopLauncher.h"
 #include "presets/Favourites.h"
 #include "ui/widgets/InlineMenu.h"
+#include "ui/widgets/KeyboardFocus.h"
 #include "ui/widgets/Palette.h"
 
 namespace
@@ -199,7 +200,7 @@ void VNBankBrowser::setBrowserVisible (bool show)
         rebuildView();
         toFront (true);
         selectLoadedPreset();
-        presetList.grabKeyboardFocus();
+        j294::grabFocusIfShowing (presetList);
         folderClickedLast = false;
         updateInfoStrip (presetList.getSelectedRow());
         startTimer (tickIntervalMs);
@@ -368,7 +369,7 @@ void VNBankBrowser::focusFolderColumn()
 {
     if (folderList.getSelectedRow() < 0)
         folderList.selectRow (folderRowForView());
-    folderList.grabKeyboardFocus();
+    j294::grabFocusIfShowing (folderList);
     folderClickedLast = true;
 }
 

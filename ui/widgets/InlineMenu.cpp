@@ -1,6 +1,7 @@
 // In-window popup menu: show and close, page layout and placement, drawing, mouse and keys.
 #include "ui/widgets/InlineMenu.h"
 
+#include "ui/widgets/KeyboardFocus.h"
 #include "ui/widgets/Palette.h"
 
 #include <cmath>
@@ -84,7 +85,7 @@ void InlineMenu::show (juce::Component& host, juce::Point<int> at, juce::Rectang
     layout();
     repaint();
     setVisible (true);
-    grabKeyboardFocus();
+    j294::grabFocusIfShowing (*this);
 }
 
 void InlineMenu::close()

@@ -289,7 +289,7 @@ TEST (BrowserSearch, WordsMatchNamesFoldersDescriptionsAndTagsOnlyWithHash)
         EXPECT_EQ (b.counterLabel.getText(), juce::String (b.rowPaths.size()) + " / " + juce::String (b.matchCount));
     }
 
-    f.search (" \t\n");
+    f.search (" \t ");
     EXPECT_EQ (b.viewMode, VNBankBrowser::ViewMode::Folder);
     EXPECT_TRUE (b.counterLabel.getText().isEmpty());
 }

@@ -109,7 +109,7 @@ TEST (BrowserWidgetsLooks, OutlinedButtonShowsItsThreeStatesInItsOwnColour)
 TEST (BrowserWidgetsLooks, StarTakesTheToggleStatesTextColourAndNothingElse)
 {
     const auto on = juce::Colour (0xffddb45e), off = juce::Colour (0xff56666a);
-    juce::TextButton button ("\xe2\x98\x85");
+    juce::TextButton button (juce::String (juce::CharPointer_UTF8 ("\xe2\x98\x85")));
     button.setSize (40, 40);
     button.setColour (juce::TextButton::textColourOnId, on);
     button.setColour (juce::TextButton::textColourOffId, off);

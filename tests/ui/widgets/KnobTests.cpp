@@ -1,5 +1,7 @@
 // Knob and switch behaviour: hit areas, drag distance, mouse hooks (with the swallowed-press and
 // right-press mends), Shift+double-click, value filtering, typed entry and the read-out's fade.
+#include "platform/ProductConstants.h"
+#include "processor/PluginProcessor.h"
 #include "ui/widgets/J294Slider.h"
 #include "ui/widgets/MToggleButton.h"
 #include "WidgetTestSupport.h"
@@ -332,7 +334,9 @@ TEST (J294SliderValues, TypedTextThatIsNoNumberRestoresTheReadOut)
 
 TEST (J294SliderValues, TypedNumberIsSetInsideOneGesture)
 {
-    juce::AudioParameterFloat parameter ("vn_test_s", "Test", 0.0f, 10.0f, 2.0f);
+    // A gesture needs a parameter that belongs to a processor, as every bound knob's does.
+    PluginProcessor processor;
+    auto& parameter = *processor.apvts.getParameter (ParameterIds::trimId);
     GestureCounter gestures;
     parameter.addListener (&gestures);
 
