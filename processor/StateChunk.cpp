@@ -19,6 +19,46 @@ constexpr int minEditorWidth = 455;
 constexpr int maxEditorWidth = 2275;
 constexpr double minNegWarn = 80.0, maxNegWarn = 95.0;
 
+/** Removes every child of this tag, compared ignoring case as XmlElement::getChildByName does, without
+    its debug assertion on a match that differs in case (a chunk from elsewhere may spell a tag so). */
+void removeChildrenNamed (juce::XmlElement& parent, const char* tag)
+{
+    for (auto* child = parent.getFirstChildElement(); child != nullptr;)
+    {
+        auto* next = child->getNextElement();
+        if (child->getTagName().equalsIgnoreCase (tag))
+            parent.removeChildElement (child, true);
+        child = next;
+    }
+}
+
+/** Readies a restored document for the parameter tree, at every depth. Text between elements goes: the
+    tree has nothing to hold it, and JUCE flags text handed to ValueTree::fromXml as misuse. Of an
+    attribute repeated on one element only the first copy stays: the tree would keep every copy and read
+    the first, so the checks below would see one value while a later save wrote another. */
+void tidyForTree (juce::XmlElement& element)
+{
+    element.deleteAllTextElements();
+
+    juce::StringArray names, values;
+    for (int i = 0; i < element.getNumAttributes(); ++i)
+    {
+        if (names.contains (element.getAttributeName (i)))
+            continue;
+        names.add (element.getAttributeName (i));
+        values.add (element.getAttributeValue (i));
+    }
+    if (names.size() < element.getNumAttributes())
+    {
+        element.removeAllAttributes();
+        for (int i = 0; i < names.size(); ++i)
+            element.setAttribute (names[i], values[i]);
+    }
+
+    for (auto* child : element.getChildIterator())
+        tidyForTree (*child);
+}
+
 /** The VU calibrations the meter offers, in dBFS. */
 bool isVuCalibrationStep (double v)
 {
@@ -30,23 +70,37 @@ void PluginProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
     const juce::ScopedLock lock (stateLock);
 
-    // A parameter a host set to NaN stays so until the next housekeeping pass; the chunk carries its
-    // default instead, and no non-finite number reaches the XML writer.
+    // Each parameter's element carries the value the parameter holds. The tree alone can miss it: a
+    // restored value the parameter snapped or clamped, or left out so the default applied, stays in the
+    // tree as it came whenever the parameter itself did not move. A parameter a host set to NaN stays so
+    // until the next housekeeping pass; the chunk carries its default instead, and no non-finite number
+    // reaches the XML writer.
     auto tree = apvts.copyState();
     for (auto child : tree)
     {
-        const auto& value = child.getProperty ("value");
-        if (value.isDouble() && ! std::isfinite (static_cast<double> (value)))
-            if (auto* parameter = apvts.getParameter (child.getProperty ("id").toString()))
-                child.setProperty ("value", parameter->convertFrom0to1 (parameter->getDefaultValue()), nullptr);
+        const auto id = child.getProperty ("id").toString();
+        auto* parameter = apvts.getParameter (id);
+        auto* plain = apvts.getRawParameterValue (id);
+        if (parameter == nullptr || plain == nullptr)
+            continue;
+        const auto value = plain->load();
+        child.setProperty ("value", std::isfinite (value) ? value : parameter->convertFrom0to1 (parameter->getDefaultValue()),
+                           nullptr);
     }
 
     auto xml = tree.createXml();
     if (xml == nullptr)
         return;
 
-    if (auto* slots = xml->getChildByName ("ABSlots"))
-        xml->removeChildElement (slots, true);
+    removeChildrenNamed (*xml, "ABSlots");
+
+    // A loaded chunk leaves these in the tree; written afresh, they always come last and in this order,
+    // so one state saves as the same bytes whether or not it came from a load (hosts compare chunks to
+    // see whether a session changed).
+    for (const auto* key : { &StateKeys::versionKey, &StateKeys::negWarnKey, &StateKeys::vuCalKey,
+                             &StateKeys::scopeViewKey, &StateKeys::loadedNameKey, &StateKeys::loadedPathKey,
+                             &StateKeys::loadedMtimeKey, &StateKeys::formatKey })
+        xml->removeAttribute (*key);
 
     xml->setAttribute (StateKeys::versionKey, JucePlugin_VersionString);
     xml->setAttribute (StateKeys::negWarnKey, static_cast<double> (negWarnThreshold.load()));
@@ -68,9 +122,12 @@ void PluginProcessor::setStateInformation (const void* data, int sizeInBytes)
         return;
 
     auto xml = getXmlFromBinary (data, sizeInBytes);
-    const auto accepted = xml != nullptr && xml->hasTagName (apvts.state.getType().toString());
+    // Tags compare ignoring case, as hasTagName does, without its debug assertion.
+    const auto accepted = xml != nullptr && xml->getTagName().equalsIgnoreCase (apvts.state.getType().toString());
     if (accepted)
     {
+        tidyForTree (*xml);
+
         // A non-finite value loses its attribute, so the parameter takes its default; a finite one is
         // written back in plain form, so the parameter tree never reads the text it came in. Every
         // child is checked, not only PARAM elements: the parameter tree binds any child whose id
@@ -90,10 +147,10 @@ void PluginProcessor::setStateInformation (const void* data, int sizeInBytes)
         if (xml->hasAttribute (widthAttribute))
             editorWidth.store (juce::jlimit (minEditorWidth, maxEditorWidth, xml->getIntAttribute (widthAttribute)));
 
-        // Mappings and A/B slots live elsewhere: a chunk that carries them never applies them.
+        // Mappings and A/B slots live elsewhere: a chunk that carries them never applies them, nor keeps
+        // a second copy in the tree.
         for (const auto* tag : { "J294MIDIMAP", "ABSlots" })
-            if (auto* child = xml->getChildByName (tag))
-                xml->removeChildElement (child, true);
+            removeChildrenNamed (*xml, tag);
 
         if (xml->hasAttribute (StateKeys::negWarnKey))
         {

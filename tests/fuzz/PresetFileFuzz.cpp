@@ -1,5 +1,6 @@
 // libFuzzer target: preset-file bytes through the unwrapping, the nesting guard, JUCE's XML parser and
 // the record filling. Beyond crashes it checks that no parsed document is deeper than the guard said.
+#include "FailOnAssertion.h"
 #include "presets/PresetFile.h"
 
 #include <cstddef>
@@ -18,7 +19,14 @@ int treeDepth (const juce::XmlElement& element)
 }
 } // namespace
 
+extern "C" int LLVMFuzzerInitialize (int*, char***);
 extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t size);
+
+extern "C" int LLVMFuzzerInitialize (int*, char***)
+{
+    j294fuzz::failOnAssertion();
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t size)
 {

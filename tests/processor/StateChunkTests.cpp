@@ -5,10 +5,13 @@
 #include "processor/PluginProcessor.h"
 
 #include "processor/ProcessorTestSupport.h"
+#include "support/ToleratedAssertions.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <iterator>
 #include <limits>
 #include <thread>
 
@@ -35,6 +38,23 @@ std::unique_ptr<juce::XmlElement> savedXml (PluginProcessor& p)
     juce::MemoryBlock block;
     p.getStateInformation (block);
     return juce::AudioProcessor::getXmlFromBinary (block.getData(), static_cast<int> (block.getSize()));
+}
+
+/** A chunk holding this text as it stands, for documents JUCE's XML writer would never produce. */
+juce::MemoryBlock chunkOfText (const std::string& text)
+{
+    juce::MemoryOutputStream out;
+    out.writeInt (0x21324356); // the binary XML chunk's magic number, then the text's size with its end
+    out.writeInt (static_cast<int> (text.size() + 1));
+    out.write (text.data(), text.size());
+    out.writeByte (0);
+    return out.getMemoryBlock();
+}
+
+juce::String textOf (const juce::MemoryBlock& chunk)
+{
+    const auto xml = juce::AudioProcessor::getXmlFromBinary (chunk.getData(), static_cast<int> (chunk.getSize()));
+    return xml != nullptr ? xml->toString() : juce::String ("(no XML)");
 }
 
 juce::XmlElement* paramElement (juce::XmlElement& root, const juce::String& id)
@@ -202,11 +222,85 @@ TEST (StateChunk, NonFiniteValuesUnderAnyTagAreRefused)
     EXPECT_FALSE (p.repairRequested.load());
 }
 
+TEST (StateChunk, RepeatedValueAttributesAreAllChecked)
+{
+    // The parameter tree reads the first copy of a repeated attribute: dropping a refused first copy must
+    // not let the next one in.
+    for (const auto* values : { R"(value="12" value="-nan")", R"(value="nan" value="-nan")", R"(value="x" value="-nan")" })
+    {
+        SCOPED_TRACE (values);
+        PluginProcessor p;
+        setPlain (p, ParameterIds::mixId, 30.0f);
+        restore (p, chunkOfText (std::string (R"(<J294><PARAM id="vn_j294_mix_s" )") + values + "/></J294>"));
+        EXPECT_TRUE (std::isfinite (plainValue (p, ParameterIds::mixId)));
+        EXPECT_FALSE (p.repairRequested.load());
+    }
+}
+
+TEST (StateChunk, TextBetweenElementsIsIgnored)
+{
+    PluginProcessor p;
+    restore (p, chunkOfText (R"(<J294>stray<PARAM id="vn_j294_mix_s" value="25"/>text<X>more</X></J294>)"));
+    EXPECT_EQ (plainValue (p, ParameterIds::mixId), 25.0f);
+}
+
+TEST (StateChunk, WhatASaveLoadsSavesAsTheSameBytes)
+{
+    // A host compares chunks to see whether a session changed: a state saved, loaded into a new instance
+    // and saved again must come back byte for byte, also from an instance that never loaded a chunk.
+    const auto changed = [] (PluginProcessor& p)
+    {
+        setPlain (p, ParameterIds::driveId, 7.5f);
+        setPlain (p, ParameterIds::mixId, 33.3f);
+        p.negWarnThreshold = 88.0f;
+        p.scopeView = 1;
+        p.apvts.state.setProperty (StateKeys::widthKey, 1200, nullptr);
+    };
+    const auto loaded = [] (PluginProcessor& p)
+    {
+        restore (p, chunkOfText (R"(<J294 unknown="kept" j294fmt="1"><PARAM id="vn_j294_sag_s" value="40"/>)"
+                                 R"(<EXTRA note="x"/></J294>)"));
+    };
+    const auto outOfRange = [] (PluginProcessor& p)
+    {
+        // Loaded twice: the second time the parameters already sit at the ends of their ranges, so they
+        // do not change and would not correct what the tree holds.
+        const auto chunk = chunkOfText (R"(<J294><PARAM id="vn_j294_depth_s" value="0"/>)"
+                                        R"(<PARAM id="vn_j294_drive_s" value="1e6"/><PARAM id="vn_j294_mix_s"/></J294>)");
+        restore (p, chunk);
+        juce::MemoryBlock ignored;
+        p.getStateInformation (ignored);
+        restore (p, chunk);
+    };
+    const auto repeated = [] (PluginProcessor& p)
+    {
+        restore (p, chunkOfText (R"(<J294 negWarn="90" negWarn="85"><PARAM id="other" value="73" id="vn_j294_sag_s"/>)"
+                                 R"(<PARAM id="vn_j294_sag_s" value="40"/><ABSlots/><ABSlots/></J294>)"));
+    };
+    const std::function<void (PluginProcessor&)> starts[] = { [] (PluginProcessor&) {}, changed, loaded, outOfRange,
+                                                              repeated };
+    for (size_t i = 0; i < std::size (starts); ++i)
+    {
+        SCOPED_TRACE (i);
+        PluginProcessor source;
+        starts[i] (source);
+        juce::MemoryBlock first, second;
+        source.getStateInformation (first);
+
+        PluginProcessor target;
+        restore (target, first);
+        target.getStateInformation (second);
+        EXPECT_TRUE (second == first) << textOf (second) << "\n" << textOf (first);
+    }
+}
+
 TEST (StateChunk, ASaveNeverWritesANonFiniteValue)
 {
     PluginProcessor p;
     setPlain (p, ParameterIds::sagId, 40.0f);
-    // A host writing NaN straight into the parameter; housekeeping has not run yet.
+    // A host writing NaN straight into the parameter; housekeeping has not run yet. JUCE's parameter tree
+    // asserts on the value each time it passes through its listeners, here and in the save's copy.
+    const j294test::ToleratedAssertions nanFromHost { "juce_NormalisableRange.h:253" };
     p.apvts.getParameter (ParameterIds::sagId)->setValueNotifyingHost (std::numeric_limits<float>::quiet_NaN());
     const auto xml = savedXml (p);
     ASSERT_NE (xml, nullptr);
@@ -322,6 +416,18 @@ TEST (StateChunk, DroppedChildrenAndInitName)
     EXPECT_EQ (p.abSlots.names[1], "INIT");
     EXPECT_TRUE (p.abSlots.valid[0] && p.abSlots.valid[1]);
     EXPECT_EQ (savedXml (p)->getChildByName ("ABSlots"), nullptr);
+}
+
+TEST (StateChunk, TagsCompareIgnoringCase)
+{
+    // A chunk from elsewhere may spell the tags in another case, or repeat them: the root is still taken
+    // and every child that is never applied is dropped.
+    PluginProcessor p;
+    restore (p, chunkOfText (R"(<j294><PARAM id="vn_j294_mix_s" value="25"/><abslots/><j294midimap/><ABSlots/>)"
+                             R"(<J294MIDIMAP/></j294>)"));
+    EXPECT_EQ (plainValue (p, ParameterIds::mixId), 25.0f);
+    for (const auto* tag : { "abslots", "j294midimap", "ABSlots", "J294MIDIMAP" })
+        EXPECT_EQ (p.apvts.state.getChildWithName (tag), juce::ValueTree()) << tag;
 }
 
 TEST (StateChunk, RestoresOffTheMessageThreadCoalesceIntoOneSeeding)
