@@ -5,7 +5,6 @@
 #include "ui/editor/PluginEditor.h"
 
 #include <cmath>
-#include <limits>
 #include <memory>
 
 namespace

@@ -53,6 +53,9 @@ juce::Image drawImage (const skingen::ImageSpec& spec)
 
 int main (int argc, char** argv)
 {
+    // Drawing text creates JUCE's font caches; shutting JUCE down deletes them before their holders go.
+    const juce::ScopedJuceInitialiser_GUI juceInit;
+
     if (argc != 4)
     {
         std::cerr << "usage: j294_skingen <output folder> <bold font .ttf> <regular font .ttf>\n";
