@@ -3,6 +3,7 @@
 // neutral settings.
 #include "dsp/ModulatorStage.h"
 #include "dsp/TransmitterEngine.h"
+#include "SignalLevels.h"
 
 #include <gtest/gtest.h>
 
@@ -15,6 +16,7 @@
 
 using j294::stage::ModulatorStage;
 using j294::stage::pushPullTriodeCoefficients;
+using dsptest::rms;
 
 namespace
 {
@@ -140,14 +142,6 @@ std::vector<double> amplitudeSpectrum (const std::vector<double>& signal, size_t
     for (size_t k = 0; k <= n / 2; ++k)
         amplitudes[k] = std::abs (x[k]) / (0.5 * blackmanHarrisGain * static_cast<double> (n));
     return amplitudes;
-}
-
-double rms (const std::vector<double>& v, size_t from, size_t to)
-{
-    double sum = 0.0;
-    for (size_t k = from; k < to; ++k)
-        sum += v[k] * v[k];
-    return std::sqrt (sum / static_cast<double> (to - from));
 }
 
 std::vector<double> sine (size_t length, double amplitude, double frequency, double rate)

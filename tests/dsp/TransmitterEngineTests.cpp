@@ -1,6 +1,7 @@
 // The transmitter engine: rate bands, filter designs, latency, the AM-stereo codec and chunking.
 #include "dsp/ModulatorStage.h"
 #include "dsp/TransmitterEngine.h"
+#include "SignalLevels.h"
 
 #include <gtest/gtest.h>
 
@@ -16,6 +17,7 @@ using j294::core::VectorPath;
 using j294::core::kaiserWindow;
 using j294::stage::ModulatorStage;
 using j294::stage::pushPullTriodeCoefficients;
+using dsptest::rms;
 
 namespace
 {
@@ -27,14 +29,6 @@ std::vector<double> noise (size_t n, double level, unsigned seed)
     for (auto& x : v)
         x = uniform (random);
     return v;
-}
-
-double rms (const std::vector<double>& v, size_t from, size_t to)
-{
-    double sum = 0.0;
-    for (size_t k = from; k < to; ++k)
-        sum += v[k] * v[k];
-    return std::sqrt (sum / static_cast<double> (to - from));
 }
 } // namespace
 

@@ -1,9 +1,9 @@
 // Makes a failed jassert a crash of the fuzz target, so libFuzzer keeps the input that caused it. Where
 // assertions are compiled in and logged (the sanitizer build), JUCE hands each one to the current logger.
-// One kind is JUCE's own and expected here: its XML parser takes names (a name starting with a digit, say)
-// that its element and attribute constructors then assert on, when it parses them and again whenever a
-// tree that kept them is written out.
+// JUCE's own XML name checks are expected here: every input is hostile.
 #pragma once
+
+#include "support/ToleratedAssertions.h"
 
 #include <juce_core/juce_core.h>
 
@@ -17,9 +17,7 @@ class FailOnAssertion final : public juce::Logger
     void logMessage (const juce::String& message) override
     {
         if (message.startsWith ("JUCE Assertion failure"))
-            for (const auto* place : { "juce_XmlElement.cpp:66", "juce_XmlElement.cpp:72", "juce_XmlElement.cpp:79",
-                                       "juce_XmlElement.cpp:85", "juce_XmlElement.cpp:91", "juce_XmlElement.cpp:97",
-                                       "juce_XmlElement.cpp:103", "juce_XmlElement.cpp:508" })
+            for (const auto* place : j294test::juceXmlNameChecks)
                 if (message.endsWith (place))
                     return;
 

@@ -29,9 +29,7 @@ std::string nested (int levels, const std::string& open, const std::string& clos
 /** What readPresetFile does with a file's bytes once it has read them. */
 bool readsBytes (const void* data, size_t size)
 {
-    // JUCE's parser takes names that its own element and attribute constructors then assert on (a name
-    // starting with a digit, say); that is JUCE's check, not a fault here.
-    const j294test::ToleratedAssertions badNames { "juce_XmlElement.cpp:72", "juce_XmlElement.cpp:103" };
+    const j294test::ToleratedAssertions badNames (j294test::juceXmlNameChecks);
     PresetData record;
     const auto root = parsePresetBytes (data, size);
     return root != nullptr && presetFromXml (*root, "x", record);

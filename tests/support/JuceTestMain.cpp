@@ -47,6 +47,11 @@ std::vector<std::string> tolerated; // the live scopes' places, innermost last
 } // namespace
 
 ToleratedAssertions::ToleratedAssertions (std::initializer_list<const char*> places)
+    : ToleratedAssertions (std::vector<const char*> (places))
+{
+}
+
+ToleratedAssertions::ToleratedAssertions (const std::vector<const char*>& places)
 {
     const std::lock_guard<std::mutex> lock (toleratedLock);
     for (const auto* place : places)
