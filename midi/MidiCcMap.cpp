@@ -48,8 +48,7 @@ bool isDirectoryNotLink (const char* path)
 //==============================================================================
 void migrateMidiMapFolder (const juce::String& relativePart, const juce::File& newFolder)
 {
-    const auto oldFolder = juce::File::getSpecialLocation (juce::File::userHomeDirectory)
-                               .getChildFile (relativePart);
+    const auto oldFolder = j294::userHomeFolder().getChildFile (relativePart);
     const auto oldParent = oldFolder.getParentDirectory();
 
     // Open the old parent without following a link, so that neither it nor the old folder inside it

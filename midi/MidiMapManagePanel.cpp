@@ -4,6 +4,7 @@
 #include "midi/MidiCcMap.h"
 #include "processor/PluginProcessor.h"
 #include "ui/widgets/Palette.h"
+#include "ui/widgets/TextFieldInput.h"
 
 #include <algorithm>
 
@@ -46,6 +47,7 @@ MidiMapManagePanel::MidiMapManagePanel (PluginProcessor& p) : processor (p)
     addAndMakeVisible (title);
 
     // One line of text in a box that may be several lines tall: keep it in the middle.
+    j294::acceptWellFormedTextOnly (searchBox);
     searchBox.setJustification (juce::Justification::centredLeft);
     searchBox.setTextToShowWhenEmpty ("Search by name, tag or CC number", palette.textPlaceholder);
     searchBox.setColour (juce::TextEditor::textColourId, palette.whiteText);

@@ -1,6 +1,8 @@
 // The bank scan: one walk of the folder tree yields the fingerprint and, when asked, the index.
 #include "presets/BankIndex.h"
 
+#include "platform/DirectoryReader.h"
+#include "platform/OutsideText.h"
 #include "platform/ProductConstants.h"
 #include "presets/PresetBank.h"
 #include "presets/PresetFile.h"
@@ -9,7 +11,6 @@
 #include <algorithm>
 #include <cstring>
 #include <strings.h>
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -20,12 +21,6 @@ bool shouldStop (juce::Thread* thread)
 {
     return thread != nullptr && thread->threadShouldExit();
 }
-
-/** Closes a directory stream on every way out of the walk. */
-struct DirCloser
-{
-    void operator() (DIR* d) const { ::closedir (d); }
-};
 
 /** The preset extension, letter case ignored (it is ASCII), after at least one character. */
 bool hasPresetExtension (const char* fileName)
@@ -133,7 +128,8 @@ private:
 };
 
 /** A directory entry's name as a juce::String, built only when needed: most names are ASCII, whose
-    bytes are the string's own, and a rescan needs no string for them. */
+    bytes are the string's own, and a rescan needs no string for them. A name that is not UTF-8 gets
+    no string at all (JUCE would overrun its buffer building one). */
 class EntryName
 {
 public:
@@ -142,8 +138,16 @@ public:
         for (auto* c = raw; *c != 0 && ascii; ++c)
             ascii = (unsigned char) *c < 0x80;
         if (! ascii)
-            text = juce::String (juce::CharPointer_UTF8 (raw));
+        {
+            auto checked = j294::textFromOutside (raw);
+            valid = checked.has_value();
+            if (valid)
+                text = std::move (*checked);
+        }
     }
+
+    /** False for a name that is not UTF-8: it cannot be reached through juce::File. */
+    bool isValid() const noexcept { return valid; }
 
     juce::CharPointer_UTF8 chars() const { return ascii ? juce::CharPointer_UTF8 (raw) : text.getCharPointer(); }
 
@@ -157,15 +161,17 @@ public:
 private:
     const char* const raw;
     bool ascii = true;
+    bool valid = true;
     juce::String text;
 };
 
 class Walk
 {
 public:
-    Walk (juce::Thread* threadToUse, BankIndex* indexToFill, const BankIndex* previousIndex, int& budgetToUse)
+    Walk (const juce::File& root, juce::Thread* threadToUse, BankIndex* indexToFill, const BankIndex* previousIndex,
+          int& budgetToUse)
         : thread (threadToUse), index (indexToFill), previous (previousIndex), budget (budgetToUse),
-          previousEntries (index != nullptr ? previousIndex : nullptr)
+          previousEntries (index != nullptr ? previousIndex : nullptr), links (root)
     {
         if (index != nullptr && previous != nullptr)
             listed.reserve (previous->entries.size());
@@ -175,31 +181,42 @@ public:
     juce::int64 scan (const juce::String& folderPath, const juce::String& folderText)
     {
         juce::uint64 sum = 0;
-        std::unique_ptr<DIR, DirCloser> dir (::opendir (folderPath.toRawUTF8()));
-        if (dir == nullptr)
+        j294::DirectoryReader reader { juce::File (folderPath) };
+        if (! reader.isOpen())
             return 0;
-        const int dirFd = ::dirfd (dir.get());
+        const int dirFd = reader.descriptor();
         const auto prefix = folderPath.endsWithChar ('/') ? folderPath : folderPath + "/";
         const auto prefixHash = (juce::uint64) prefix.hashCode64();
 
-        while (auto* entry = ::readdir (dir.get()))
+        j294::DirectoryReader::Entry entry;
+        while (reader.next (entry))
         {
             if (shouldStop (thread))
                 break;
 
-            // Hidden entries (and "." and "..") are not part of the bank.
-            if (entry->d_name[0] == '.')
+            // Hidden entries are not part of the bank.
+            if (entry.isHidden())
                 continue;
 
-            EntryName name (entry->d_name);
+            EntryName name (entry.rawName);
+            if (! name.isValid())
+            {
+                ++unshowableNames;
+                continue;
+            }
             // The hash of prefix + name without building that string for every file.
             const auto pathHash = continuePathHash (prefixHash, name.chars());
-            const bool mayBePreset = index != nullptr && hasPresetExtension (entry->d_name);
+            const bool mayBePreset = index != nullptr && hasPresetExtension (entry.rawName);
             if (mayBePreset)
                 previousEntries.prefetch (pathHash);
 
             struct stat info {};
-            if (::fstatat (dirFd, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0 || S_ISLNK (info.st_mode))
+            if (::fstatat (dirFd, entry.rawName, &info, AT_SYMLINK_NOFOLLOW) != 0)
+                continue;
+            // A link counts only where the bank's link rule lets it stand for a preset, and then with
+            // its target's time; no link to a folder is entered.
+            if (S_ISLNK (info.st_mode)
+                && (! hasPresetExtension (entry.rawName) || ! presetLinkTarget (prefix + name.string(), info)))
                 continue;
 
             const auto modified = (juce::int64) info.st_mtime * 1000;
@@ -226,6 +243,9 @@ public:
         }
         return (juce::int64) sum;
     }
+
+    /** Entries passed over because their names are not UTF-8. */
+    int unshowableNames = 0;
 
     /** Every listed file in walk order: its position in previous when its entry is reused there,
         else -1 - its position in fresh. Reused entries are copied only once their final place is
@@ -257,6 +277,14 @@ private:
     const BankIndex* const previous;
     int& budget;
     const PreviousEntries previousEntries;
+    const BankLinks links;
+
+    /** Whether the link at path stands for a preset; info then describes the file it leads to. */
+    bool presetLinkTarget (const juce::String& path, struct stat& info) const
+    {
+        const auto target = links.presetBehind (juce::File (path));
+        return target != juce::File() && ::stat (target.getFullPathName().toRawUTF8(), &info) == 0 && S_ISREG (info.st_mode);
+    }
 
     /** Lists the previous entry for prefix + name when the file is unchanged and was read. Only read
         entries are reused: listed ones wait for the budget. */
@@ -363,7 +391,7 @@ juce::int64 scanBankFolder (const juce::File& root, const juce::File& folder, ju
     const auto& rootPath = root.getFullPathName();
     const auto& folderPath = folder.getFullPathName();
     const auto folderText = folderPath == rootPath ? juce::String() : folder.getRelativePathFrom (root);
-    Walk walk (thread, index, previous, readBudget);
+    Walk walk (root, thread, index, previous, readBudget);
     const auto fingerprint = walk.scan (folderPath, folderText);
     if (index != nullptr)
         walk.appendInWalkOrder (index->entries);
@@ -380,8 +408,9 @@ bool rebuildIndex (const juce::File& root, juce::Thread* thread, BankIndex& inde
     index.byPath.clear();
     index.unreadCount = 0;
 
-    Walk walk (thread, &index, previous, readBudget);
+    Walk walk (root, thread, &index, previous, readBudget);
     index.fingerprint = walk.scan (root.getFullPathName(), {});
+    index.unshowableNames = walk.unshowableNames;
 
     if (shouldStop (thread))
     {

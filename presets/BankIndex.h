@@ -31,6 +31,9 @@ struct BankIndex
     /** Full path of an entry's file to its position in entries. */
     std::unordered_map<juce::String, int> byPath;
     int unreadCount = 0;
+    /** Files and folders passed over because their names are not UTF-8 (contents of such a folder
+        are not counted: they cannot be reached). */
+    int unshowableNames = 0;
     juce::int64 fingerprint = 0;
 };
 
@@ -40,8 +43,9 @@ namespace BankScan
 constexpr int readBudget = 2000;
 }
 
-/** Walks folder (below root) without hidden entries and links, and returns the fingerprint of its
-    subtree. With an index it also lists every preset file (regular files only: a pipe or a device
+/** Walks folder (below root) without hidden entries, names that are not UTF-8, and links other
+    than those the bank's link rule (BankLinks) lets stand for a preset, and returns the fingerprint
+    of its subtree. With an index it also lists every preset file (regular files only: a pipe or a device
     is no preset), reusing unchanged entries of previous and reading at most readBudget files (a
     budget shared by the whole walk). A thread asked to exit stops the walk at the next entry. */
 juce::int64 scanBankFolder (const juce::File& root, const juce::File& folder, juce::Thread* thread,

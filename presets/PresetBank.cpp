@@ -1,17 +1,21 @@
 // Bank location, seeding, counting, folder creation, non-replacing moves and temp-name recognition.
 #include "presets/PresetBank.h"
 
+#include "platform/DirectoryReader.h"
 #include "platform/ProductConstants.h"
+#include "platform/UserFolders.h"
 
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <dirent.h>
+#include <cstring>
 #include <fcntl.h>
 #include <functional>
 #include <set>
 #include <sys/stat.h>
 #include <unistd.h>
+
+using j294::EntryKind;
 
 namespace
 {
@@ -20,13 +24,9 @@ juce::File dataHomeBelow (const juce::File& home)
     return home.getChildFile (".local").getChildFile ("share");
 }
 
-bool isHiddenName (const char* name)
-{
-    return name[0] == '.';
-}
-
 /** Walks every non-hidden file below folder, following links but entering each real folder (by device
-    and inode) once. visit gets the file's path relative to folder as separate names. */
+    and inode) once. visit gets the file's path relative to folder as separate names. Names that are
+    not UTF-8 are passed over: they cannot be named again through juce::File. */
 void walkFilesOnce (const juce::File& folder,
                     const std::function<void (const juce::StringArray& relativeNames, const juce::File&)>& visit)
 {
@@ -41,30 +41,28 @@ void walkFilesOnce (const juce::File& folder,
         if (! seen.insert ({ dirInfo.st_dev, dirInfo.st_ino }).second)
             return;
 
-        auto* handle = ::opendir (dir.getFullPathName().toRawUTF8());
-        if (handle == nullptr)
-            return;
-
-        while (auto* entry = ::readdir (handle))
+        j294::DirectoryReader reader (dir);
+        j294::DirectoryReader::Entry entry;
+        while (reader.next (entry))
         {
-            if (isHiddenName (entry->d_name))
+            if (entry.isHidden())
                 continue;
-
-            const auto name = juce::String (juce::CharPointer_UTF8 (entry->d_name));
-            const auto child = childInFolder (dir, name);
+            const auto name = entry.name();
+            if (! name.has_value())
+                continue;
+            const auto child = childInFolder (dir, *name);
             if (child == juce::File())
                 continue;
 
             struct stat info {};
             const bool isFolder = ::stat (child.getFullPathName().toRawUTF8(), &info) == 0 && S_ISDIR (info.st_mode);
-            relative.add (name);
+            relative.add (*name);
             if (isFolder)
                 walk (child);
             else
                 visit (relative, child);
             relative.remove (relative.size() - 1);
         }
-        ::closedir (handle);
     };
 
     walk (folder);
@@ -78,12 +76,9 @@ bool hasPresetPattern (const juce::String& fileName)
 /** The real path of an existing entry, links resolved; empty when it cannot be resolved. */
 juce::String realPathOf (const juce::String& path)
 {
-    char* resolved = ::realpath (path.toRawUTF8(), nullptr);
-    if (resolved == nullptr)
-        return {};
-    const auto result = juce::String (juce::CharPointer_UTF8 (resolved));
-    std::free (resolved);
-    return result;
+    std::unique_ptr<char, decltype (&std::free)> resolved (::realpath (path.toRawUTF8(), nullptr), &std::free);
+    // A link may lead to a path that is not UTF-8, which no juce::String can hold.
+    return j294::textFromOutside (resolved.get()).value_or (juce::String());
 }
 
 /** folder is root or lies below it, by its written path and by where its nearest existing ancestor
@@ -154,12 +149,16 @@ void seedBank (const juce::File& root, const juce::Array<juce::File>& factoryFol
 
 juce::File userDataHome()
 {
-    const auto home = juce::File::getSpecialLocation (juce::File::userHomeDirectory);
-    if (const auto* value = std::getenv ("XDG_DATA_HOME"))
+    const auto home = j294::userHomeFolder();
+    if (const auto path = j294::environmentText ("XDG_DATA_HOME"); path.has_value())
     {
-        const auto path = juce::String (juce::CharPointer_UTF8 (value));
-        if (path.startsWithChar ('/') || path.startsWithChar ('~'))
-            return juce::File (path);
+        if (path->startsWithChar ('/'))
+            return juce::File (*path);
+        // JUCE would read "~" through the unchecked $HOME; the checked home stands in for it.
+        if (*path == "~" || path->startsWith ("~/"))
+            return juce::File (home.getFullPathName() + path->substring (1));
+        if (path->startsWithChar ('~'))
+            return juce::File (*path);
     }
     return dataHomeBelow (home);
 }
@@ -184,21 +183,147 @@ juce::File defaultPresetFile()
     return presetBankRoot().getChildFile ("Default" + ProductNames::presetExtension);
 }
 
+BankLinks::BankLinks (const juce::File& root)
+{
+    if (const auto real = realPathOf (root.getFullPathName()); real.isNotEmpty())
+        realRootPrefix = real == "/" ? real : real + "/";
+}
+
+juce::File BankLinks::presetBehind (const juce::File& link) const
+{
+    if (realRootPrefix.isEmpty())
+        return {};
+    const auto target = realPathOf (link.getFullPathName());
+    if (! target.startsWith (realRootPrefix))
+        return {};
+    struct stat info {};
+    if (::stat (target.toRawUTF8(), &info) != 0 || ! S_ISREG (info.st_mode))
+        return {};
+    return juce::File (target);
+}
+
+namespace
+{
+bool endsWithPresetExtension (const char* rawName)
+{
+    const auto& extension = ProductNames::presetExtension;
+    const auto nameBytes = std::strlen (rawName);
+    const auto extensionBytes = extension.getNumBytesAsUTF8();
+    return nameBytes > extensionBytes && std::strcmp (rawName + nameBytes - extensionBytes, extension.toRawUTF8()) == 0;
+}
+
+class ContentCount
+{
+public:
+    ContentCount (const juce::File& folder, int entryLimit) : links (presetBankRoot()), limit (entryLimit)
+    {
+        j294::DirectoryReader reader (folder);
+        walk (reader, folder.getFullPathName(), false, 0);
+    }
+
+    FolderContents contents;
+
+private:
+    const BankLinks links;
+    const int limit;
+    int entriesSeen = 0;
+
+    /** path: the folder's path, or empty when a name on the way to it is not UTF-8. */
+    void walk (j294::DirectoryReader& reader, const juce::String& path, bool insideHidden, int depth)
+    {
+        j294::DirectoryReader::Entry entry;
+        while (reader.next (entry))
+        {
+            if (++entriesSeen > limit)
+            {
+                contents.complete = false;
+                return;
+            }
+
+            const auto hidden = insideHidden || entry.isHidden();
+            const auto nameable = entry.hasUtf8Name();
+            const auto childPath = [&]
+            {
+                return path.isNotEmpty() && nameable ? path + "/" + *entry.name() : juce::String();
+            };
+
+            if (entry.kind == EntryKind::folder)
+            {
+                ++(hidden ? contents.hiddenItems : contents.visibleFolders);
+                if (depth + 1 >= FolderContents::maxDepth)
+                {
+                    contents.complete = false;
+                    continue;
+                }
+                // Opened below the folder's own descriptor, so a name in any bytes is entered.
+                j294::DirectoryReader sub (reader, entry.rawName);
+                walk (sub, childPath(), hidden, depth + 1);
+                if (entriesSeen > limit)
+                    return;
+            }
+            else if (hidden)
+            {
+                ++contents.hiddenItems;
+            }
+            else if (nameable && endsWithPresetExtension (entry.rawName)
+                     && (entry.kind == EntryKind::file
+                         || (entry.kind == EntryKind::link && path.isNotEmpty()
+                             && links.presetBehind (juce::File (childPath())) != juce::File())))
+            {
+                ++contents.presets;
+            }
+            else
+            {
+                ++contents.otherFiles;
+            }
+        }
+    }
+};
+} // namespace
+
+FolderContents countFolderContents (const juce::File& folder, int entryLimit)
+{
+    return ContentCount (folder, entryLimit).contents;
+}
+
 void countPresetsInFolder (const juce::File& folder, int& presets, int& others)
 {
-    presets = 0;
-    others = 0;
-    if (! folder.isDirectory())
-        return;
+    const auto contents = countFolderContents (folder);
+    presets = contents.presets;
+    others = contents.otherFiles;
+}
 
-    int all = 0;
-    walkFilesOnce (folder, [&] (const juce::StringArray&, const juce::File& file)
+juce::Array<juce::File> presetFilesIn (const juce::File& folder)
+{
+    juce::Array<juce::File> files;
+    const BankLinks links (presetBankRoot());
+    j294::DirectoryReader reader (folder);
+    j294::DirectoryReader::Entry entry;
+    while (reader.next (entry))
     {
-        ++all;
-        if (hasPresetPattern (file.getFileName()))
-            ++presets;
-    });
-    others = juce::jmax (0, all - presets);
+        if (! endsWithPresetExtension (entry.rawName) || (entry.kind != EntryKind::file && entry.kind != EntryKind::link))
+            continue;
+        const auto name = entry.name();
+        if (! name.has_value() || name->startsWith ("._"))
+            continue;
+        const auto file = childInFolder (folder, *name);
+        if (file == juce::File() || isTempName (file.getFileNameWithoutExtension()))
+            continue;
+        if (entry.kind == EntryKind::link && links.presetBehind (file) == juce::File())
+            continue;
+        files.add (file);
+    }
+    return files;
+}
+
+bool hasVisibleEntries (const juce::File& folder)
+{
+    j294::DirectoryReader reader (folder);
+    j294::DirectoryReader::Entry entry;
+    while (reader.next (entry))
+        if (! entry.isHidden())
+            return true;
+    return false;
 }
 
 juce::Result createFolderInBank (const juce::File& folder)

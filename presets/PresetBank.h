@@ -17,9 +17,62 @@ juce::File presetBankRoot();
 /** The startup preset: "Default" + presetExtension directly in the bank root. */
 juce::File defaultPresetFile();
 
-/** Counts the preset files and the other files below folder. Hidden entries are skipped; links are
-    followed, but every real folder is visited once, so a link loop cannot make the walk endless. */
+/** The one rule for symbolic links inside the bank, the same wherever the bank is listed, searched,
+    stepped through, counted or read: a link named like a preset stands for one only when it leads,
+    through any number of links, to a regular file that itself lies inside the bank. Every other link
+    (to a folder, out of the bank, to nothing, to a pipe) is not listed, and no link to a folder is
+    ever entered. */
+class BankLinks
+{
+public:
+    /** Resolves the bank root's real path once. */
+    explicit BankLinks (const juce::File& root);
+
+    /** The file a link leads to when the link may stand for a preset, else an empty File. */
+    juce::File presetBehind (const juce::File& link) const;
+
+private:
+    juce::String realRootPrefix;  // the root's real path with a trailing "/"
+};
+
+/** What a folder holds, counted for its menu and for the question before it goes to the Trash. */
+struct FolderContents
+{
+    /** Visible preset files, and links that stand for presets by the bank's link rule. */
+    int presets = 0;
+    /** Every other visible file or link; a link counts once, as the one entry that moves. */
+    int otherFiles = 0;
+    /** Hidden files, folders and links, and everything inside a hidden folder. */
+    int hiddenItems = 0;
+    /** Visible sub-folders: they go with the folder even when they hold nothing. */
+    int visibleFolders = 0;
+    /** False when the walk stopped at its entry limit or at maxDepth: the figures are then lower
+        bounds. */
+    bool complete = true;
+
+    /** Entries a count looks at before it stops, so that no tree keeps the message thread waiting. */
+    static constexpr int maxEntries = 100000;
+    /** Folder levels a count descends. */
+    static constexpr int maxDepth = 64;
+};
+
+/** Counts what lies below folder exactly as it would move with it: links are counted, never
+    followed, and an entry whose name is not UTF-8 is counted too (a folder of such a name with all
+    it holds), since it goes to the Trash with its folder. Stops after entryLimit entries. */
+FolderContents countFolderContents (const juce::File& folder, int entryLimit = FolderContents::maxEntries);
+
+/** Counts the preset files and the other files below folder by countFolderContents, hidden entries
+    left out. */
 void countPresetsInFolder (const juce::File& folder, int& presets, int& others);
+
+/** The preset files that the folder view lists for one folder, in the file system's order: regular
+    files and bank links named "*" + presetExtension, hidden ones included except the resource forks
+    of copied folders ("._") and the temporary files of a save in progress. Names that are not UTF-8
+    are left out. */
+juce::Array<juce::File> presetFilesIn (const juce::File& folder);
+
+/** True when folder holds any entry that is not hidden (whatever its name's bytes). */
+bool hasVisibleEntries (const juce::File& folder);
 
 /** Makes sure folder exists (establishing the bank root first); the folder creation's own Result.
     Fails without touching the disk when folder is not the bank root or below it: a path leaving it

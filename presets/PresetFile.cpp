@@ -13,6 +13,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <cmath>
+#include <sys/stat.h>
 
 namespace
 {
@@ -59,8 +60,15 @@ juce::File temporarySiblingOf (const juce::File& target)
 
 std::unique_ptr<juce::XmlElement> parsePresetXml (const juce::File& file)
 {
-    // The bank lists no links, so a preset is never read through one.
-    const auto bytes = j294::readUserFile (file, PresetFileLimits::maxPresetFileBytes, j294::Links::refuse);
+    // A link is read only where the bank's link rule lets it stand for a preset, and then its target
+    // is read as the regular file it was found to be; every other link stays unreadable.
+    auto source = file;
+    struct stat info {};
+    if (::lstat (file.getFullPathName().toRawUTF8(), &info) == 0 && S_ISLNK (info.st_mode))
+        if (const auto target = BankLinks (presetBankRoot()).presetBehind (file); target != juce::File())
+            source = target;
+
+    const auto bytes = j294::readUserFile (source, PresetFileLimits::maxPresetFileBytes, j294::Links::refuse);
     if (! bytes.ok() || bytes.data.isEmpty())
         return nullptr;
 

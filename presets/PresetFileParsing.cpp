@@ -3,6 +3,7 @@
 #include "presets/PresetFile.h"
 
 #include "platform/NumberText.h"
+#include "platform/OutsideText.h"
 #include "platform/ProductConstants.h"
 #include "presets/PresetRules.h"
 
@@ -463,42 +464,6 @@ private:
     }
 };
 
-/** Whether bytes are well-formed UTF-8. JUCE's string pointer steps over a character by the length
-    its first byte announces, so a cut-off or malformed sequence would let the parser step over the
-    terminating zero and read past the text. */
-bool isWellFormedUtf8 (const unsigned char* bytes, size_t size)
-{
-    size_t i = 0;
-    while (i < size)
-    {
-        const auto lead = bytes[i];
-        if (lead < 0x80)
-        {
-            ++i;
-            continue;
-        }
-
-        size_t extra = 0;
-        unsigned char low = 0x80, high = 0xbf;  // allowed range of the first continuation byte
-        if (lead >= 0xc2 && lead <= 0xdf)      extra = 1;
-        else if (lead == 0xe0)                 { extra = 2; low = 0xa0; }
-        else if (lead == 0xed)                 { extra = 2; high = 0x9f; }
-        else if (lead >= 0xe1 && lead <= 0xef) extra = 2;
-        else if (lead == 0xf0)                 { extra = 3; low = 0x90; }
-        else if (lead == 0xf4)                 { extra = 3; high = 0x8f; }
-        else if (lead >= 0xf1 && lead <= 0xf3) extra = 3;
-        else                                   return false;
-
-        if (size - i <= extra || bytes[i + 1] < low || bytes[i + 1] > high)
-            return false;
-        for (size_t k = 2; k <= extra; ++k)
-            if ((bytes[i + k] & 0xc0) != 0x80)
-                return false;
-        i += extra + 1;
-    }
-    return true;
-}
-
 /** Where JUCE's state wrapping holds its XML text, as AudioProcessor::getXmlFromBinary finds it:
     false unless the data is longer than the header, the magic matches and the stored length is above
     0; the text is the stored length or what the data holds, whichever is less. */
@@ -551,7 +516,7 @@ int xmlNestingDepth (const char* text, int length)
     if (wrapped && ! findWrappedText (text, (size_t) length, xml, xmlLength))
         return 0;
 
-    if (! isWellFormedUtf8 (reinterpret_cast<const unsigned char*> (xml), xmlLength))
+    if (! j294::isWellFormedUtf8 (xml, xmlLength))
         return PresetFileLimits::maxXmlNesting + 1;
 
     return nestingOf (toParserText (xml, xmlLength));
@@ -565,7 +530,7 @@ std::unique_ptr<juce::XmlElement> parsePresetBytes (const void* data, size_t siz
     const char* xml = nullptr;
     size_t xmlLength = 0;
     if (! findWrappedText (data, size, xml, xmlLength)
-        || ! isWellFormedUtf8 (reinterpret_cast<const unsigned char*> (xml), xmlLength))
+        || ! j294::isWellFormedUtf8 (xml, xmlLength))
         return nullptr;
 
     const auto text = toParserText (xml, xmlLength);

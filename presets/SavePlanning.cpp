@@ -1,11 +1,10 @@
 // Save planning and stale checks of the preset store.
 #include "presets/SavePlanning.h"
 
+#include "platform/DirectoryReader.h"
 #include "platform/ProductConstants.h"
 #include "presets/PresetBank.h"
 #include "presets/PresetRules.h"
-
-#include <dirent.h>
 
 namespace
 {
@@ -115,24 +114,20 @@ bool isStale (const juce::File& file, juce::int64 loadedModificationTime)
 juce::String caseVariantOnDisk (const juce::File& file)
 {
     const auto name = file.getFileName();
-    auto* handle = ::opendir (file.getParentDirectory().getFullPathName().toRawUTF8());
-    if (handle == nullptr)
-        return {};
+    j294::DirectoryReader reader (file.getParentDirectory());
+    j294::DirectoryReader::Entry entry;
 
     juce::String remembered;
-    while (auto* entry = ::readdir (handle))
+    while (reader.next (entry))
     {
-        const auto entryName = juce::String (juce::CharPointer_UTF8 (entry->d_name));
-        if (entryName == "." || entryName == "..")
+        // A name that is not UTF-8 cannot be the same name in other letter case.
+        const auto entryName = entry.name();
+        if (! entryName.has_value())
             continue;
-        if (entryName == name)
-        {
-            remembered = name;
-            break;
-        }
-        if (entryName.equalsIgnoreCase (name))
-            remembered = entryName;
+        if (*entryName == name)
+            return name;
+        if (entryName->equalsIgnoreCase (name))
+            remembered = *entryName;
     }
-    ::closedir (handle);
     return remembered;
 }

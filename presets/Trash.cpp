@@ -15,6 +15,35 @@ namespace
 /** Each name in the Trash gets this many tries (the name, then ".2" up to ".1000"). */
 constexpr int maxTrashNameTries = 1000;
 
+/** The longest name most Linux file systems hold, in bytes. */
+constexpr size_t maxNameBytes = 255;
+const juce::String infoSuffix { ".trashinfo" };
+
+/** The item's name in the Trash on the given try: its own name, with "." and the try's number from
+    the second try on. A name too long to take the info record's suffix is cut at a character
+    boundary until both fit; the record keeps the full original path, so restoring brings the whole
+    name back, and a cut that meets another cut name moves on to the next number like any clash. */
+juce::String trashEntryName (const juce::String& base, int attempt)
+{
+    const auto number = attempt == 1 ? juce::String() : "." + juce::String (attempt);
+    const auto room = maxNameBytes - infoSuffix.getNumBytesAsUTF8() - number.getNumBytesAsUTF8();
+    auto name = base;
+    if (name.getNumBytesAsUTF8() > room)
+    {
+        const auto start = name.getCharPointer();
+        auto end = start;
+        for (auto next = start; ! next.isEmpty();)
+        {
+            ++next;
+            if ((size_t) (next.getAddress() - start.getAddress()) > room)
+                break;
+            end = next;
+        }
+        name = juce::String (start, end);
+    }
+    return name + number;
+}
+
 bool makeFolder (const juce::File& folder)
 {
     return ::mkdir (folder.getFullPathName().toRawUTF8(), 0700) == 0 || errno == EEXIST;
@@ -96,8 +125,8 @@ bool moveToTrash (const juce::File& item)
 
     for (int attempt = 1; attempt <= maxTrashNameTries; ++attempt)
     {
-        const auto name = attempt == 1 ? base : base + "." + juce::String (attempt);
-        const auto record = childInFolder (info, name + ".trashinfo");
+        const auto name = trashEntryName (base, attempt);
+        const auto record = childInFolder (info, name + infoSuffix);
         const auto destination = childInFolder (files, name);
         if (record == juce::File() || destination == juce::File())
             return false;

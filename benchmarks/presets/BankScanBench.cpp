@@ -1,5 +1,6 @@
 // Bank scan and search costs on a bank of 10,000 presets in 200 folders (warm file cache).
 #include "presets/BankIndex.h"
+#include "presets/PresetBank.h"
 #include "presets/PresetFile.h"
 #include "presets/SearchFolding.h"
 #include "support/BenchMain.h"
@@ -156,6 +157,36 @@ void BM_TwoWordSearch (benchmark::State& state)
     state.counters["hits"] = hits;
 }
 
+/** The count behind a folder's menu and its delete question, for a folder of 50 presets that also
+    holds a link to /usr: the link is one entry, never a walk of the system's files. */
+void BM_FolderMenuCountBesideALinkToALargeTree (benchmark::State& state)
+{
+    const auto folder = bank().root.getChildFile ("Folder 0");
+    const auto link = folder.getChildFile ("usr");
+    juce::File ("/usr").createSymbolicLink (link, true);
+    FolderContents contents;
+    for (auto _ : state)
+    {
+        contents = countFolderContents (folder);
+        benchmark::DoNotOptimize (contents.presets);
+    }
+    link.deleteFile();
+    state.counters["presets"] = contents.presets;
+    state.counters["others"] = contents.otherFiles;
+}
+
+/** The same count for the whole bank of 10,000 presets, the largest folder a menu could ask about. */
+void BM_FolderMenuCountOfTheWholeBank (benchmark::State& state)
+{
+    FolderContents contents;
+    for (auto _ : state)
+    {
+        contents = countFolderContents (bank().root);
+        benchmark::DoNotOptimize (contents.presets);
+    }
+    state.counters["presets"] = contents.presets;
+}
+
 void BM_FoldSearchText (benchmark::State& state)
 {
     const juce::String text (juce::CharPointer_UTF8 ("Caf\xc3\xa9 \xe2\x80\x93 Warm Pad 42 Folder 7 A soft \xc3\x86ther pad for the transmitter Warm Pad"));
@@ -170,6 +201,8 @@ BENCHMARK (BM_RescanNothingChanged)->Unit (benchmark::kMillisecond);
 BENCHMARK (BM_FingerprintOnly)->Unit (benchmark::kMillisecond);
 BENCHMARK (BM_TwoWordSearch)->Unit (benchmark::kMillisecond);
 BENCHMARK (BM_FoldSearchText)->Unit (benchmark::kMicrosecond);
+BENCHMARK (BM_FolderMenuCountBesideALinkToALargeTree)->Unit (benchmark::kMicrosecond);
+BENCHMARK (BM_FolderMenuCountOfTheWholeBank)->Unit (benchmark::kMillisecond);
 
 int main (int argc, char** argv)
 {

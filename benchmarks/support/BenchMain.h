@@ -33,7 +33,7 @@ inline int runWithJuce (int argc, char** argv, const std::function<void()>& befo
             result = 0;
         }
     }
-    home.deleteRecursively();
+    j294tools::removeTree (home);
     return result;
 }
 } // namespace j294bench

@@ -275,13 +275,14 @@ TEST (UserFiles, EveryReaderRefusesWhatItCannotReadPromptly)
     const auto scannedPath = scanFolder.getChildFile ("x.J294Preset");
 
     const EntryPoint entryPoints[] = {
-        { "readPresetFile", presetPath, PresetFileLimits::maxPresetFileBytes, presetBytes(), false,
+        // Each link placed in the bank leads to a sibling inside it, which the bank's link rule reads.
+        { "readPresetFile", presetPath, PresetFileLimits::maxPresetFileBytes, presetBytes(), true,
           [&]
           {
               PresetData record;
               return readPresetFile (presetPath, record) && record.params.count (ParameterIds::mixId) == 1;
           } },
-        { "readDefaultWindowWidth", defaultPresetFile(), PresetFileLimits::maxPresetFileBytes, presetBytes (1200), false,
+        { "readDefaultWindowWidth", defaultPresetFile(), PresetFileLimits::maxPresetFileBytes, presetBytes (1200), true,
           [] { return readDefaultWindowWidth() == 1200; } },
         { "MidiCcMap::loadFromFile", mappingPath, PresetFileLimits::maxPresetFileBytes, mappingBytes(), true,
           [&]
@@ -295,7 +296,7 @@ TEST (UserFiles, EveryReaderRefusesWhatItCannotReadPromptly)
               const auto settings = openGlobalSettings();
               return settings != nullptr && settings->getIntValue ("tooltip_on") == 1;
           } },
-        { "bank scan", scannedPath, PresetFileLimits::maxPresetFileBytes, presetBytes(), false,
+        { "bank scan", scannedPath, PresetFileLimits::maxPresetFileBytes, presetBytes(), true,
           [&]
           {
               BankIndex index;
@@ -331,7 +332,7 @@ TEST (UserFiles, DefaultsAreNeverWrittenOverWhatCannotBeRead)
     };
 
     const Writer writers[] = {
-        { "storeDefaultWindowWidth", defaultPresetFile(), PresetFileLimits::maxPresetFileBytes, presetBytes(), false,
+        { "storeDefaultWindowWidth", defaultPresetFile(), PresetFileLimits::maxPresetFileBytes, presetBytes(), true,
           [] { return storeDefaultWindowWidth (1000); } },
         { "writeGlobalSetting", globalSettingsOptions().getDefaultFile(), 4 << 20, settingsBytes(), true,
           [] { return writeGlobalSetting ("scope_style", 0); } },

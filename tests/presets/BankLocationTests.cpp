@@ -114,8 +114,10 @@ TEST (BankLocation, SeedingHappensOnlyOnFirstCreation)
     EXPECT_TRUE (plain.existsAsFile());
 }
 
-TEST (BankLocation, CountsPresetsAndOtherFilesEvenWithLinkLoops)
+TEST (BankLocation, CountsPresetsAndOtherFilesWithoutFollowingLinks)
 {
+    // A link is counted as the one entry that would go to the Trash with the folder, so a loop
+    // costs nothing.
     const auto folder = scratchFolder();
     makeFile (folder, "a.J294Preset");
     makeFile (folder, "b.txt");
@@ -127,7 +129,7 @@ TEST (BankLocation, CountsPresetsAndOtherFilesEvenWithLinkLoops)
     int presets = -1, others = -1;
     countPresetsInFolder (folder, presets, others);
     EXPECT_EQ (presets, 2);
-    EXPECT_EQ (others, 1);
+    EXPECT_EQ (others, 3);
 
     countPresetsInFolder (folder.getChildFile ("a.J294Preset"), presets, others);
     EXPECT_EQ (presets, 0);

@@ -128,7 +128,7 @@ int main (int argc, char** argv)
     }
 
     // Leave nothing behind in /tmp.
-    juce::File (j294test::temporaryHome()).deleteRecursively();
+    j294tools::removeTree (juce::File (j294test::temporaryHome()));
 
     auto& watch = j294test::assertionWatch();
     watch.mainReturned = true;

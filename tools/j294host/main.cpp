@@ -1,5 +1,6 @@
 // j294host: loads a VST3 bundle and reports on it, renders audio through it, or checks its state.
 #include "HostSession.h"
+#include "platform/OutsideText.h"
 #include "tools/support/TestSignals.h"
 
 #include <iostream>
@@ -112,7 +113,12 @@ int main (int argc, char** argv)
 
     juce::StringArray args;
     for (int i = 1; i < argc; ++i)
-        args.add (juce::CharPointer_UTF8 (argv[i]));
+    {
+        const auto arg = j294::textFromOutside (argv[i]);
+        if (! arg.has_value())
+            return fail ("argument " + juce::String (i) + " is not UTF-8 text");
+        args.add (*arg);
+    }
     if (args.size() < 2)
         return usage();
 

@@ -53,7 +53,7 @@ bool renderEveryCase (const std::function<bool (const ref::Case&, const ref::Ren
                 break;
         }
     }
-    home.deleteRecursively();
+    j294tools::removeTree (home);
     return ok;
 }
 

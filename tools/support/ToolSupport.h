@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <ftw.h>
 #include <functional>
 #include <string>
 #include <unistd.h>
@@ -25,6 +26,19 @@ inline juce::File usePrivateHome (const std::string& toolName)
     setenv ("XDG_DATA_HOME", (pattern + "/.local/share").c_str(), 1);
     setenv ("XDG_CONFIG_HOME", (pattern + "/.config").c_str(), 1);
     return juce::File (pattern);
+}
+
+/** Removes a folder (a private home, say) and everything in it, links removed and never followed.
+    Entries are named by their bytes, whatever they are: JUCE's own recursive delete builds a string
+    from every name, which overruns a buffer on names that are not UTF-8 (some tests make them on
+    purpose). */
+inline void removeTree (const juce::File& folder)
+{
+    const auto removeEntry = [] (const char* path, const struct stat*, int type, struct FTW*)
+    {
+        return type == FTW_DP ? ::rmdir (path) : ::unlink (path);
+    };
+    ::nftw (folder.getFullPathName().toRawUTF8(), removeEntry, 16, FTW_DEPTH | FTW_PHYS);
 }
 
 /** Writes the image as a PNG file, replacing any file of that name. */
@@ -58,7 +72,7 @@ inline int runPictureTool (int argc, char** argv, const char* toolName, const ch
         else
             std::fprintf (stderr, "could not create %s\n", folder.getFullPathName().toRawUTF8());
     }
-    home.deleteRecursively();
+    removeTree (home);
     return failures == 0 ? 0 : 1;
 }
 

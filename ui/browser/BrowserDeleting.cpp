@@ -7,9 +7,6 @@
 #include "presets/Trash.h"
 #include "ui/browser/VNBankBrowser.h"
 
-#include <dirent.h>
-#include <sys/stat.h>
-
 namespace
 {
 juce::String counted (int count, const juce::String& noun)
@@ -17,59 +14,21 @@ juce::String counted (int count, const juce::String& noun)
     return juce::String (count) + " " + noun + (count == 1 ? "" : "s");
 }
 
-/** What a folder holds beyond the visible files the preset count sees. */
-struct FolderExtras
-{
-    /** Hidden files, folders and links, and everything inside a hidden folder. */
-    int hiddenEntries = 0;
-    /** Visible sub-folders: they go with the folder even when they hold nothing. */
-    int visibleFolders = 0;
-};
-
-/** Walks the folder without following links, so what it counts is exactly what moves with it. */
-void countExtrasBelow (const juce::File& folder, bool insideHidden, FolderExtras& extras)
-{
-    auto* handle = ::opendir (folder.getFullPathName().toRawUTF8());
-    if (handle == nullptr)
-        return;
-
-    while (const auto* entry = ::readdir (handle))
-    {
-        const juce::String name (juce::CharPointer_UTF8 (entry->d_name));
-        if (name == "." || name == "..")
-            continue;
-        const auto child = childInFolder (folder, name);
-        if (child == juce::File())
-            continue;
-
-        const auto hidden = insideHidden || name.startsWithChar ('.');
-        struct stat info {};
-        const auto isFolder = ::lstat (child.getFullPathName().toRawUTF8(), &info) == 0 && S_ISDIR (info.st_mode);
-        if (hidden)
-            ++extras.hiddenEntries;
-        else if (isFolder)
-            ++extras.visibleFolders;
-        if (isFolder)
-            countExtrasBelow (child, hidden, extras);
-    }
-    ::closedir (handle);
-}
-
 /** The question's second paragraph: everything that goes to the Trash with the folder. */
 juce::String folderContentSentence (const juce::File& folder)
 {
-    int presets = 0, others = 0;
-    countPresetsInFolder (folder, presets, others);
-    FolderExtras extras;
-    countExtrasBelow (folder, false, extras);
-
-    const auto hidden = extras.hiddenEntries;
+    const auto contents = countFolderContents (folder);
+    const auto presets = contents.presets;
+    const auto others = contents.otherFiles;
+    const auto hidden = contents.hiddenItems;
     const auto total = presets + others + hidden;
+    // A tree too large to count in passing is described by what was counted before the walk stopped.
+    const juce::String atLeast (contents.complete ? "" : "at least ");
     if (total == 0)
-        return extras.visibleFolders == 0 ? "\n\nIt is empty."
-                                          : "\n\nIt holds no files, only empty sub-folders, which go with it. You can put them back from the Trash.";
+        return contents.visibleFolders == 0 ? "\n\nIt is empty."
+                                            : "\n\nIt holds no files, only empty sub-folders, which go with it. You can put them back from the Trash.";
 
-    auto text = "\n\nIt contains " + counted (presets, "preset");
+    auto text = "\n\nIt contains " + atLeast + counted (presets, "preset");
     if (others > 0 && hidden > 0)
         text << ", " << counted (others, "other file") << " and " << counted (hidden, "hidden item");
     else if (others > 0)

@@ -66,11 +66,11 @@ InlineMenu::Page VNBankBrowser::buildCatMenuItems (int row) const
                              InlineMenu::makeItem (newFolderId, "New folder...") };
     if (isFolder)
     {
-        int presets = 0, others = 0;
-        countPresetsInFolder (folder, presets, others);
+        const auto contents = countFolderContents (folder);
+        const auto presets = juce::String (contents.presets) + (contents.complete ? "" : "+");
         items.push_back (InlineMenu::makeItem (renameFolderId, "Rename folder..."));
-        items.push_back (InlineMenu::makeItem (deleteFolderId, presets > 0 ? "Delete folder (" + juce::String (presets) + " presets)..."
-                                                                             : juce::String ("Delete folder...")));
+        items.push_back (InlineMenu::makeItem (deleteFolderId, contents.presets > 0 ? "Delete folder (" + presets + " presets)..."
+                                                                                    : juce::String ("Delete folder...")));
     }
     items.push_back (InlineMenu::makeSeparator());
     items.push_back (InlineMenu::makeItem (showFolderId, "Show in file manager"));

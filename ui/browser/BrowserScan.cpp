@@ -18,8 +18,29 @@ void VNBankBrowser::startScan()
     fingerprintThread.startThread();
 }
 
+namespace
+{
+juce::String unshowableNamesMessage (int count)
+{
+    const auto one = count == 1;
+    return juce::String (count) + (one ? " file or folder in the bank has a name" : " files or folders in the bank have names")
+           + " that cannot be shown (not UTF-8 text), so " + (one ? "it is" : "they are")
+           + " left out. Rename " + (one ? "it" : "them") + " in a file manager to see " + (one ? "it" : "them") + " here.";
+}
+} // namespace
+
 void VNBankBrowser::applyNewIndex (juce::int64 fingerprint, std::shared_ptr<BankIndex> index, int scanGeneration)
 {
+    juce::String status;
+    // Said once each time the browser is shown, and again when the number changes; not on every
+    // rescan, which would hold the status line for good.
+    if (index != nullptr && isVisible() && index->unshowableNames != reportedUnshowableNames)
+    {
+        reportedUnshowableNames = index->unshowableNames;
+        if (reportedUnshowableNames > 0)
+            status = unshowableNamesMessage (reportedUnshowableNames);
+    }
+
     if (index != nullptr)
     {
         bankIndex = std::move (index);
@@ -47,8 +68,10 @@ void VNBankBrowser::applyNewIndex (juce::int64 fingerprint, std::shared_ptr<Bank
     {
         lastFingerprint = fingerprint;
         rebuildView();
-        setStatus ("The bank changed on disk; the list has been re-read.");
+        status = "The bank changed on disk; the list has been re-read." + (status.isEmpty() ? juce::String() : " " + status);
     }
+    if (status.isNotEmpty())
+        setStatus (status);
 }
 
 //==============================================================================

@@ -1,5 +1,6 @@
 // What the browser's two columns list and what clicks on them do: the folder walk, the Folder,
 // Favorites and Search views, stars, the info strip's text for the selected preset.
+#include "platform/DirectoryReader.h"
 #include "platform/ProductConstants.h"
 #include "presets/Favourites.h"
 #include "presets/PresetBank.h"
@@ -10,10 +11,6 @@
 #include "ui/widgets/KeyboardFocus.h"
 #include "ui/widgets/Palette.h"
 
-#include <dirent.h>
-#include <fcntl.h>
-#include <memory>
-#include <sys/stat.h>
 
 namespace
 {
@@ -46,32 +43,18 @@ bool endsFiredHold (const HoldToMenu& hold, const juce::MouseEvent& e)
 void collectFolders (const juce::File& folder, juce::StringArray& out)
 {
     // The directory entries' own types: a walk that asked the file system about every preset beside
-    // the folders would cost tens of milliseconds on a large bank.
+    // the folders would cost tens of milliseconds on a large bank. Links are never entered, so the
+    // walk cannot loop, and a folder whose name is not UTF-8 is left out: no path can name it.
     const auto path = folder.getFullPathName();
-    struct CloseDirectory
-    {
-        void operator() (DIR* d) const { ::closedir (d); }
-    };
-    std::unique_ptr<DIR, CloseDirectory> dir (::opendir (path.toRawUTF8()));
-    if (dir == nullptr)
-        return;
-
     juce::StringArray here;
-    while (const auto* entry = ::readdir (dir.get()))
     {
-        if (entry->d_name[0] == '.')
-            continue;
-        auto isFolder = entry->d_type == DT_DIR;
-        if (entry->d_type == DT_UNKNOWN)
-        {
-            struct stat info {};
-            isFolder = ::fstatat (::dirfd (dir.get()), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR (info.st_mode);
-        }
-        // Links are never entered, so the walk cannot loop.
-        if (isFolder)
-            here.add (path + "/" + juce::String (juce::CharPointer_UTF8 (entry->d_name)));
+        j294::DirectoryReader reader (folder);
+        j294::DirectoryReader::Entry entry;
+        while (reader.next (entry))
+            if (entry.kind == j294::EntryKind::folder && ! entry.isHidden())
+                if (const auto name = entry.name())
+                    here.add (path + "/" + *name);
     }
-    dir.reset();
 
     for (const auto& sub : here)
     {
@@ -259,8 +242,7 @@ void VNBankBrowser::rebuildListing()
 
     // Favourites are never pruned against an empty or missing bank (an unmounted disk, say).
     // The first visible entry answers it; counting them all would look at every folder.
-    const juce::RangedDirectoryIterator entries (root, false, "*", juce::File::findFilesAndDirectories | juce::File::ignoreHiddenFiles);
-    bankHasEntries = root.isDirectory() && entries != juce::RangedDirectoryIterator();
+    bankHasEntries = hasVisibleEntries (root);
     pruneFavourites (bankHasEntries);
     reloadFavourites();
 
@@ -314,15 +296,8 @@ void VNBankBrowser::showFolder (int folderIndex)
     viewMode = ViewMode::Folder;
     rowPaths.clear();
 
-    for (const auto& entry : juce::RangedDirectoryIterator (juce::File (folderPaths[folderIndex]), false,
-                                                             "*" + ProductNames::presetExtension, juce::File::findFiles))
-    {
-        const auto& file = entry.getFile();
-        // Resource forks of copied folders, and the hidden files of a save in progress.
-        if (file.getFileName().startsWith ("._") || isTempName (file.getFileNameWithoutExtension()))
-            continue;
+    for (const auto& file : presetFilesIn (juce::File (folderPaths[folderIndex])))
         rowPaths.add (file.getFullPathName());
-    }
     sortByNaturalPath (rowPaths);
 
     for (int row = 1; row < rowPaths.size(); ++row)

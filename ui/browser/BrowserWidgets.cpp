@@ -3,6 +3,7 @@
 #include "ui/browser/BrowserWidgets.h"
 
 #include "platform/ProductConstants.h"
+#include "ui/widgets/TextFieldInput.h"
 
 #include <cmath>
 
@@ -139,6 +140,7 @@ void HoldToMenu::timerCallback()
 
 SearchEditor::SearchEditor (const juce::String& name) : juce::TextEditor (name)
 {
+    j294::acceptWellFormedTextOnly (*this);
 }
 
 bool SearchEditor::keyPressed (const juce::KeyPress& key)

@@ -4,6 +4,7 @@
 #include "processor/GlobalSettings.h"
 #include "ui/browser/VNBankBrowser.h"
 #include "ui/widgets/Palette.h"
+#include "ui/widgets/TextFieldInput.h"
 
 VNBankBrowser::SavePanel::SavePanel()
 {
@@ -18,6 +19,7 @@ VNBankBrowser::SavePanel::SavePanel()
 
     for (auto* editor : { &nameEditor, &descriptionEditor, &tagsEditor })
     {
+        j294::acceptWellFormedTextOnly (*editor);
         editor->setColour (juce::TextEditor::backgroundColourId, palette.fieldTint);
         editor->setColour (juce::TextEditor::outlineColourId, palette.outline);
         editor->setColour (juce::TextEditor::focusedOutlineColourId, palette.accent);

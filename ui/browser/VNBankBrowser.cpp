@@ -197,6 +197,7 @@ void VNBankBrowser::setBrowserVisible (bool show)
     if (show)
     {
         shownAt = clock();
+        reportedUnshowableNames = 0;
         rebuildView();
         toFront (true);
         selectLoadedPreset();

@@ -419,6 +419,8 @@ public:
     bool folderClickedLast = false;
     int dropHighlightRow = -1;
     juce::int64 lastFingerprint = 0;
+    /** How many names that are not UTF-8 the user was last told of since the browser was shown. */
+    int reportedUnshowableNames = 0;
     /** When the browser was last shown: a double-click on the bar's name must not close it again. */
     juce::uint32 shownAt = 0;
     FingerprintThread fingerprintThread { this };
@@ -432,6 +434,6 @@ private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VNBankBrowser)
 };
 
-/** Appends every folder below folder, at any depth, each before its own sub-folders. Hidden folders
-    and links are left out, so the walk cannot loop. */
+/** Appends every folder below folder, at any depth, each before its own sub-folders. Hidden folders,
+    folders whose names are not UTF-8, and links are left out, so the walk cannot loop. */
 void collectFolders (const juce::File& folder, juce::StringArray& out);

@@ -10,6 +10,7 @@
 #include "presets/PresetFile.h"
 #include "processor/PluginProcessor.h"
 #include "tools/support/BrowserScan.h"
+#include "tools/support/ToolSupport.h"
 #include "ui/browser/VNBankBrowser.h"
 #include "../widgets/WidgetTestSupport.h"
 
@@ -45,8 +46,8 @@ inline juce::File writeJunk (const juce::String& relativePath)
 /** Empties the bank (the processor seeds it with its Default) and the favourites. */
 inline void clearBank()
 {
-    for (const auto& entry : juce::RangedDirectoryIterator (presetBankRoot(), false, "*", juce::File::findFilesAndDirectories))
-        entry.getFile().deleteRecursively();
+    j294tools::removeTree (presetBankRoot());
+    presetBankRoot().createDirectory();
     saveFavourites ({});
 }
 
