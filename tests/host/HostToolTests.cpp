@@ -1,5 +1,6 @@
 // Drives the built VST3 module through JUCE's VST3 hosting, the way a DAW does.
 #include "HostSession.h"
+#include "StoredState.h"
 #include "support/PromptCall.h"
 #include "support/TolerateXErrors.h"
 #include "tools/support/TestSignals.h"
@@ -24,27 +25,6 @@ std::unique_ptr<juce::AudioPluginInstance> load (double rate = 48000.0, int bloc
     auto instance = j294host::loadPlugin (bundle(), rate, block, error);
     EXPECT_NE (instance, nullptr) << error;
     return instance;
-}
-
-/** A parameter's plain value as the plug-in itself stored it: read from the state chunk, because
-    a change the plug-in makes on its own (a MIDI-mapped controller) reaches the host's edit
-    controller but not the hosting side's parameter cache. */
-float storedPlainValue (juce::AudioPluginInstance& instance, const juce::String& id)
-{
-    juce::MemoryBlock chunk;
-    instance.getStateInformation (chunk);
-    const auto head = juce::AudioProcessor::getXmlFromBinary (chunk.getData(), static_cast<int> (chunk.getSize()));
-    if (head == nullptr)
-        return std::numeric_limits<float>::quiet_NaN();
-    juce::MemoryBlock component;
-    component.fromBase64Encoding (head->getChildElementAllSubText ("IComponent", {}));
-    const auto state = juce::AudioProcessor::getXmlFromBinary (component.getData(), static_cast<int> (component.getSize()));
-    if (state == nullptr)
-        return std::numeric_limits<float>::quiet_NaN();
-    for (const auto* p : state->getChildWithTagNameIterator ("PARAM"))
-        if (p->getStringAttribute ("id") == id)
-            return static_cast<float> (p->getDoubleAttribute ("value"));
-    return std::numeric_limits<float>::quiet_NaN();
 }
 
 juce::StringArray infoLines()
@@ -213,7 +193,7 @@ TEST (HostTool, ControlChangeMovesTheMappedParameter)
                                        "<J294MIDIMAP><map cc=\"7\" param=\"vn_j294_drive_s\"/></J294MIDIMAP>"));
     auto instance = load();
     ASSERT_NE (instance, nullptr);
-    EXPECT_EQ (storedPlainValue (*instance, "vn_j294_drive_s"), 0.0f);
+    EXPECT_EQ (hosttest::storedPlainValue (*instance, "vn_j294_drive_s"), 0.0f);
 
     j294host::RenderOptions options;
     options.controlChanges = { { 7, 127, 0 } };
@@ -222,7 +202,7 @@ TEST (HostTool, ControlChangeMovesTheMappedParameter)
     j294host::RenderResult result;
     juce::String error;
     ASSERT_TRUE (j294host::render (*instance, input, output, options, result, error)) << error;
-    EXPECT_EQ (storedPlainValue (*instance, "vn_j294_drive_s"), 24.0f); // Drive's maximum
+    EXPECT_EQ (hosttest::storedPlainValue (*instance, "vn_j294_drive_s"), 24.0f); // Drive's maximum
 }
 
 TEST (HostTool, LoadsWithPipesWhereTheDefaultPresetAndTheMappingsBelong)
@@ -242,7 +222,7 @@ TEST (HostTool, LoadsWithPipesWhereTheDefaultPresetAndTheMappingsBelong)
 
     auto instance = j294test::promptly ({ std::begin (pipes), std::end (pipes) }, "loading the plug-in", [] { return load(); });
     ASSERT_NE (instance, nullptr);
-    EXPECT_EQ (storedPlainValue (*instance, "vn_j294_drive_s"), 0.0f);
+    EXPECT_EQ (hosttest::storedPlainValue (*instance, "vn_j294_drive_s"), 0.0f);
 
     juce::AudioBuffer<float> input (2, 4800), output;
     ASSERT_TRUE (j294host::makeTestSignal ("sine", 48000.0, 4800, input));

@@ -2,6 +2,7 @@
 // through JUCE's own dispatch, synthetic skin pictures and a settable millisecond clock.
 #pragma once
 
+#include "support/PointerLock.h"
 #include "support/TolerateXErrors.h"
 #include "ui/widgets/SkinImages.h"
 
@@ -29,37 +30,7 @@ namespace widgettest
 {
 using j294test::tolerateXErrors;
 
-/** Hover checks ask the display where the pointer is, and the pointer is shared by every test process
-    on that display: drivers of parallel tests take turns through a lock file per display. */
-class PointerLock
-{
-public:
-    PointerLock()
-    {
-        const auto* display = std::getenv ("DISPLAY");
-        std::string name = "/tmp/j294-ui-pointer";
-        for (const auto* c = display != nullptr ? display : ""; *c != 0; ++c)
-            name += std::isalnum (static_cast<unsigned char> (*c)) ? *c : '_';
-        fd = ::open ((name + ".lock").c_str(), O_RDWR | O_CREAT, 0666);
-        if (fd >= 0)
-            ::flock (fd, LOCK_EX);
-    }
-
-    ~PointerLock()
-    {
-        if (fd >= 0)
-        {
-            ::flock (fd, LOCK_UN);
-            ::close (fd);
-        }
-    }
-
-    PointerLock (const PointerLock&) = delete;
-    PointerLock& operator= (const PointerLock&) = delete;
-
-private:
-    int fd = -1;
-};
+using j294test::PointerLock;
 
 /** Puts a top-level component on the desktop and sends it mouse events the way the windowing layer
     does, so hit tests, hover, clicks, drags and double-clicks follow the real paths. Needs a display

@@ -1,0 +1,36 @@
+// Reading a parameter's value out of a hosted plug-in's state chunk, as the module itself stored it.
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <limits>
+
+namespace hosttest
+{
+/** A parameter's plain value in a state chunk the hosting side saved (the module's own chunk is
+    wrapped inside it, base64-encoded); NaN when it cannot be read. Read from the chunk because a
+    change the plug-in makes on its own (a MIDI-mapped controller, a preset it loads) reaches the
+    host's edit controller but not the hosting side's parameter cache. */
+inline float storedPlainValue (const juce::MemoryBlock& chunk, const juce::String& id)
+{
+    const auto head = juce::AudioProcessor::getXmlFromBinary (chunk.getData(), static_cast<int> (chunk.getSize()));
+    if (head == nullptr)
+        return std::numeric_limits<float>::quiet_NaN();
+    juce::MemoryBlock component;
+    component.fromBase64Encoding (head->getChildElementAllSubText ("IComponent", {}));
+    const auto state = juce::AudioProcessor::getXmlFromBinary (component.getData(), static_cast<int> (component.getSize()));
+    if (state == nullptr)
+        return std::numeric_limits<float>::quiet_NaN();
+    for (const auto* p : state->getChildWithTagNameIterator ("PARAM"))
+        if (p->getStringAttribute ("id") == id)
+            return static_cast<float> (p->getDoubleAttribute ("value"));
+    return std::numeric_limits<float>::quiet_NaN();
+}
+
+inline float storedPlainValue (juce::AudioPluginInstance& instance, const juce::String& id)
+{
+    juce::MemoryBlock chunk;
+    instance.getStateInformation (chunk);
+    return storedPlainValue (chunk, id);
+}
+} // namespace hosttest
