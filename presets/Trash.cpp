@@ -108,8 +108,9 @@ juce::String trashInfoContent (const juce::String& absolutePath, const juce::Tim
 
 bool moveToTrash (const juce::File& item)
 {
+    // Nothing to move is no success: whoever asked would report a deletion that never happened.
     if (! existsOrIsLink (item))
-        return true;
+        return false;
 
     const auto trash = userDataHome().getChildFile ("Trash");
     const auto files = trash.getChildFile ("files");

@@ -4,8 +4,8 @@
 
 #include <juce_core/juce_core.h>
 
-/** Moves item (a file or a folder with its content) into the home Trash. True when it is in the
-    Trash afterwards or did not exist; false when it stays where it was. Never copies, never
+/** Moves item (a file or a folder with its content) into the home Trash. True only when this call
+    moved it there; false when it stays where it was or was not there to move. Never copies, never
     replaces anything in the Trash, and never leaves an info record without its item. */
 bool moveToTrash (const juce::File& item);
 

@@ -105,9 +105,9 @@ TEST (Trash, FoldersMoveWholeAndNamesStayInsideTheTrash)
     EXPECT_TRUE (juce::File (trashFolder().getFullPathName() + "/files/~root.J294Preset").existsAsFile());
 }
 
-TEST (Trash, MissingItemCreatesNothing)
+TEST (Trash, MissingItemIsNoSuccessAndCreatesNothing)
 {
-    EXPECT_TRUE (moveToTrash (scratchFolder().getChildFile ("none.J294Preset")));
+    EXPECT_FALSE (moveToTrash (scratchFolder().getChildFile ("none.J294Preset")));
     EXPECT_FALSE (trashFolder().exists());
 }
 

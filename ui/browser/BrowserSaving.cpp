@@ -218,9 +218,9 @@ void VNBankBrowser::applySave (const juce::String& name, const juce::String& des
     if (onPresetLoaded)
         onPresetLoaded (loadedName);
 
-    auto status = "Saved " + record.name;
+    auto status = "Saved " + sanitiseDisplayText (record.name);
     const auto root = presetBankRoot();
-    if (! renaming && target.getParentDirectory() == root && target != defaultPresetFile()
+    if (! saveAs && ! renaming && target.getParentDirectory() == root && target != defaultPresetFile()
         && target.getFileNameWithoutExtension().startsWith ("Default"))
         status << " - your startup Default is kept unchanged";
     if (favouritesError.isNotEmpty())

@@ -59,7 +59,7 @@ void VNBankBrowser::applyNewIndex (juce::int64 fingerprint, std::shared_ptr<Bank
             runSearch();
             presetList.updateContent();
             if (selected.isNotEmpty())
-                selectRowByPath (selected);
+                reselectRowByPath (selected);
         }
         repaint();
     }

@@ -402,7 +402,7 @@ void VNBankBrowser::listBoxItemClicked (int row, const juce::MouseEvent& e)
     }
 
     updateInfoStrip (row);
-    loadPresetRow (row, false);
+    rowLoadedByClick = loadPresetRow (row, false) ? row : -1;
 }
 
 void VNBankBrowser::backgroundClicked (const juce::MouseEvent& e)
@@ -418,8 +418,9 @@ void VNBankBrowser::listBoxItemDoubleClicked (int row, const juce::MouseEvent& e
     if (starSquare (presetList.getRowHeight()).contains (e.getPosition()))
         return;
 
-    // The first click has loaded the row already, unless it failed.
-    if (processor.getCurrentPresetFile().getFullPathName() == rowPaths[row])
+    // The first click has loaded the row already, unless it failed: then the load is tried again and
+    // its failure stays on show with the browser, even when the row is the preset loaded before.
+    if (rowLoadedByClick == row && processor.getCurrentPresetFile().getFullPathName() == rowPaths[row])
         setBrowserVisible (false);
     else
         loadPresetRow (row, true);

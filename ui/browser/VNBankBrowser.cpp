@@ -347,11 +347,18 @@ void VNBankBrowser::setStatus (const juce::String& text)
 
 bool VNBankBrowser::selectRowByPath (const juce::String& path)
 {
+    if (! reselectRowByPath (path))
+        return false;
+    folderClickedLast = false;
+    return true;
+}
+
+bool VNBankBrowser::reselectRowByPath (const juce::String& path)
+{
     const auto row = rowPaths.indexOf (path);
     if (row < 0)
         return false;
     presetList.selectRow (row);
-    folderClickedLast = false;
     return true;
 }
 
@@ -424,7 +431,7 @@ void VNBankBrowser::timerCallback()
             showFavourites();
             presetList.updateContent();
             if (selected.isNotEmpty())
-                selectRowByPath (selected);
+                reselectRowByPath (selected);
             folderList.repaint();
         }
     }

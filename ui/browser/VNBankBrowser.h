@@ -199,7 +199,12 @@ public:
 
     /** Shown in the info strip for 4 s while visible; handed to onMessage while hidden. */
     void setStatus (const juce::String& text);
+    /** Selects the row of path as the user's own choice of a preset (the preset column counts as
+        used last); false when no row has that path. */
     bool selectRowByPath (const juce::String& path);
+    /** Selects the row of path again after the rows were re-read, leaving which column the user used
+        last as it was. */
+    bool reselectRowByPath (const juce::String& path);
     int folderRowForView() const;
     void focusFolderColumn();
     bool isRowFavourite (int row) const;
@@ -417,6 +422,8 @@ public:
     bool metadataMode = false, newFolderMode = false;
     juce::String editFolderPath, newFolderParent;
     bool folderClickedLast = false;
+    /** The row the last single click on the preset column loaded; -1 when that load failed. */
+    int rowLoadedByClick = -1;
     int dropHighlightRow = -1;
     juce::int64 lastFingerprint = 0;
     /** How many names that are not UTF-8 the user was last told of since the browser was shown. */

@@ -111,6 +111,33 @@ TEST (BrowserGestures, RowGesturesLoadStarAndCloseAsTheyShould)
     }
 }
 
+TEST (BrowserGestures, ADoubleClickOnTheLoadedRowWhoseFileBrokeKeepsTheBrowserAndSaysWhy)
+{
+    J294_NEEDS_DISPLAY();
+    BrowserFixture f;
+    writePreset ("First");
+    writePreset ("Second");
+    auto& b = f.open();
+    DesktopDriver driver (b);
+    b.setBrowserVisible (true);
+    ASSERT_TRUE (b.loadPresetRow (f.rowOf ("First"), false));
+
+    // Damaged outside while it is the loaded preset.
+    writeJunk ("First");
+    driver.pause();
+    driver.doubleClick (rowPoint (b, f.rowOf ("First"), false));
+    dispatchFor (30);
+    EXPECT_TRUE (b.isVisible()) << "the failure must stay on show";
+    EXPECT_EQ (b.statusText, "Could not read that file.");
+
+    // A row that loads still closes the browser on a double-click.
+    driver.pause();
+    driver.doubleClick (rowPoint (b, f.rowOf ("Second"), false));
+    dispatchFor (30);
+    EXPECT_FALSE (b.isVisible());
+    EXPECT_EQ (f.loadedFileName(), "Second");
+}
+
 //==============================================================================
 namespace
 {

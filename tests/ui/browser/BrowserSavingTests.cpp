@@ -252,6 +252,13 @@ TEST (BrowserSaving, SaveOfTheDefaultKeepsItsWindowSize)
     b.doSave (false);
     b.savePanel.okButton.onClick();
     EXPECT_EQ (b.statusText, "Saved Default 2 - your startup Default is kept unchanged");
+
+    // A new preset of such a name never touched the Default either, so nothing is said about it.
+    b.showFolder (0);
+    b.doSave (true);
+    b.savePanel.nameEditor.setText ("Default 3", false);
+    b.savePanel.okButton.onClick();
+    EXPECT_EQ (b.statusText, "Saved Default 3");
 }
 
 //==============================================================================

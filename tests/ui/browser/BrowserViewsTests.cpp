@@ -382,3 +382,38 @@ TEST (BrowserSearch, HidingLeavesTheSearchAndComesBackInTheFolder)
     EXPECT_TRUE (b.searchBox.getText().isEmpty());
     EXPECT_EQ (b.folderPaths[b.currentFolder], presetBankRoot().getChildFile ("Sub").getFullPathName());
 }
+
+TEST (BrowserPresets, RereadingTheRowsKeepsTheColumnTheUserUsedLast)
+{
+    // DELETE and RENAME act on the folder column's choice when it was used last: a re-read of the
+    // rows behind the user's back must not quietly turn them onto the selected preset.
+    SearchFixture f;
+    const auto first = writePreset ("Lead One");
+    writePreset ("Lead Two");
+    const auto other = writePreset ("Pad");
+    juce::String error;
+    ASSERT_TRUE (toggleFavourite (first, error));
+    auto& b = f.open();
+    b.setBrowserVisible (true);
+    b.stopTimer();
+
+    // Search, with a row selected, then the folder column used.
+    f.waitForScan();
+    f.search ("lead");
+    b.presetList.selectRow (0);
+    b.folderClickedLast = true;
+    f.waitForScan();
+    EXPECT_EQ (b.presetList.getSelectedRow(), 0);
+    EXPECT_TRUE (b.folderClickedLast) << "after a background rescan";
+
+    // Favorites, re-read because another instance starred a preset.
+    b.showFavourites();
+    b.presetList.selectRow (0);
+    b.folderClickedLast = true;
+    ASSERT_TRUE (saveFavourites ({ bankKeyForFile (first), bankKeyForFile (other) }));
+    for (int tick = 0; tick < 6; ++tick)
+        b.timerCallback();
+    EXPECT_EQ (b.rowPaths.size(), 2);
+    EXPECT_EQ (b.rowPaths[b.presetList.getSelectedRow()], first.getFullPathName());
+    EXPECT_TRUE (b.folderClickedLast) << "after the favourites were re-read";
+}
