@@ -64,7 +64,9 @@ void VNBankBrowser::applyNewIndex (juce::int64 fingerprint, std::shared_ptr<Bank
         repaint();
     }
 
-    if (isVisible() && fingerprint != lastFingerprint && ! isSavePanelVisible())
+    // A scan that started before the browser's own last change cannot tell that change from one made
+    // outside; the next one can.
+    if (isVisible() && scanGeneration == generation && fingerprint != lastFingerprint && ! isSavePanelVisible())
     {
         lastFingerprint = fingerprint;
         rebuildView();

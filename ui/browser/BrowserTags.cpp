@@ -170,6 +170,7 @@ void VNBankBrowser::editMetadataOf (const juce::File& file)
         }
         if (renewRecord)
             renewLoadedRecord (processor, file);
+        takeFingerprint();
 
         closeSavePanel();
         updateInfoStrip (presetList.getSelectedRow());
@@ -220,6 +221,7 @@ void VNBankBrowser::toggleTag (const juce::File& file, const juce::String& tag)
     }
     if (renewRecord)
         renewLoadedRecord (processor, file);
+    takeFingerprint();
 
     if (viewMode != ViewMode::Folder)
         rebuildViewLater();

@@ -207,8 +207,16 @@ void VNBankBrowser::folderSelectionMoved (int row)
 void VNBankBrowser::rebuildView()
 {
     rebuildListing();
+    takeFingerprint();
+}
 
-    const auto root = juce::File (folderPaths[0]);
+void VNBankBrowser::takeFingerprint()
+{
+    // What the browser sees now, its own writes included, is what later scans are compared with. A
+    // scan that started before saw less: the new generation keeps it from calling the difference a
+    // change made outside.
+    ++generation;
+    const auto root = presetBankRoot();
     lastFingerprint = 0;
     if (root.isDirectory())
     {

@@ -231,6 +231,9 @@ public:
     void rebuildView();
     /** rebuildView without the fingerprint of the tree, which only a visible browser compares. */
     void rebuildListing();
+    /** Takes the bank's fingerprint as it is now, after the browser's own changes, and starts a new
+        scan generation: only a scan started afterwards may report the bank as changed on disk. */
+    void takeFingerprint();
     void rebuildViewLater();
     void showFolder (int folderIndex);
     void showFavourites();

@@ -120,10 +120,12 @@ TEST (BrowserGestures, ADoubleClickOnTheLoadedRowWhoseFileBrokeKeepsTheBrowserAn
     auto& b = f.open();
     DesktopDriver driver (b);
     b.setBrowserVisible (true);
+    b.stopTimer();
     ASSERT_TRUE (b.loadPresetRow (f.rowOf ("First"), false));
 
-    // Damaged outside while it is the loaded preset.
+    // Damaged outside while it is the loaded preset (and seen by a scan, whose message is shown).
     writeJunk ("First");
+    f.waitForScan();
     driver.pause();
     driver.doubleClick (rowPoint (b, f.rowOf ("First"), false));
     dispatchFor (30);

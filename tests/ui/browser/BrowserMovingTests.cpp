@@ -275,7 +275,8 @@ TEST (BrowserMoving, ASourceGoneSinceTheDragIsReportedAndHidden)
 
         EXPECT_EQ (f.status(), c.status) << c.name;
         EXPECT_TRUE (b.isGone (c.isFolder ? source.getChildFile ("Other" + ProductNames::presetExtension) : source)) << c.name;
-        EXPECT_EQ (b.generation, generationBefore + 1) << c.name;
+        // Only a scan started after this can confirm that the source is gone.
+        EXPECT_GT (b.generation, generationBefore) << c.name;
         EXPECT_FALSE (starred ("Lead/Saw")) << c.name;
     }
 }

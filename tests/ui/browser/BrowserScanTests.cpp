@@ -1,6 +1,8 @@
 // The browser's background rescans, its 250 ms tick and the status line.
 #include "BrowserTestSupport.h"
 
+#include <functional>
+
 using namespace browsertest;
 
 TEST (BrowserRescan, AChangeMadeOnDiskWhileOpenAppearsWithAMessage)
@@ -16,6 +18,61 @@ TEST (BrowserRescan, AChangeMadeOnDiskWhileOpenAppearsWithAMessage)
     f.waitForScan();
     EXPECT_EQ (namesOf (b.rowPaths).joinIntoString (", "), "After, Before");
     EXPECT_EQ (b.statusText, "The bank changed on disk; the list has been re-read.");
+}
+
+TEST (BrowserRescan, TheBrowsersOwnWritesAreNeverReportedAsChangesOnDisk)
+{
+    struct OwnWrite
+    {
+        const char* name;
+        std::function<void (BrowserFixture&)> act;
+    };
+    const OwnWrite writes[] = {
+        { "a tag", [] (BrowserFixture& f) { f.browser->toggleTag (presetBankRoot().getChildFile ("Pad.J294Preset"), "warm"); } },
+        { "a save", [] (BrowserFixture& f)
+          {
+              f.browser->doSave (false);
+              f.browser->savePanel.okButton.onClick();
+          } },
+        { "a save as", [] (BrowserFixture& f)
+          {
+              f.browser->doSave (true);
+              f.browser->savePanel.nameEditor.setText ("Pad Copy", false);
+              f.browser->savePanel.okButton.onClick();
+          } },
+        { "a delete", [] (BrowserFixture& f)
+          {
+              f.browser->deletePreset (presetBankRoot().getChildFile ("Other.J294Preset"));
+              f.browser->warningPanel.okButton.onClick();
+          } },
+    };
+
+    for (const auto& write : writes)
+    {
+        BrowserFixture f;
+        // Written long ago, so that every rewrite changes the times the fingerprint sums.
+        for (const auto* name : { "Pad", "Other" })
+            writePreset (name).setLastModificationTime (juce::Time (2020, 0, 1, 12, 0));
+        auto& b = f.open();
+        b.setBrowserVisible (true);
+        b.stopTimer();
+        ASSERT_TRUE (b.loadPresetRow (f.rowOf ("Pad"), false)) << write.name;
+        f.waitForScan();
+        ASSERT_TRUE (b.statusText.isEmpty()) << write.name;
+
+        // A scan that began before the write hands back what the bank held then.
+        const auto before = b.lastFingerprint;
+        const auto scanGeneration = b.generation;
+        write.act (f);
+        const auto confirmation = b.statusText;
+        ASSERT_TRUE (confirmation.isNotEmpty()) << write.name;
+        EXPECT_NE (b.lastFingerprint, before) << write.name << ": the write changed nothing the fingerprint sees";
+
+        b.applyNewIndex (before, nullptr, scanGeneration);
+        EXPECT_EQ (b.statusText, confirmation) << write.name << ", with a scan begun before it";
+        f.waitForScan();
+        EXPECT_EQ (b.statusText, confirmation) << write.name << ", with the next scan";
+    }
 }
 
 TEST (BrowserRescan, AHiddenBrowserOnlyStoresTheIndex)
