@@ -6,6 +6,8 @@
 #include "presets/PresetBank.h"
 #include "presets/PresetRules.h"
 
+#include <sys/stat.h>
+
 namespace
 {
 const char* const nothingLoadedMessage = "Nothing loaded to overwrite. Use SAVE AS (or load a preset first).";
@@ -31,7 +33,45 @@ SavePlan refusal (const juce::String& message)
 }
 } // namespace
 
+bool FileStamp::operator== (const FileStamp& other) const noexcept
+{
+    return modificationTime == other.modificationTime && full == other.full && modifiedNs == other.modifiedNs
+           && changedNs == other.changedNs && size == other.size && device == other.device && inode == other.inode;
+}
+
+FileStamp stampOf (const juce::File& file)
+{
+    struct stat info {};
+    if (file == juce::File() || ::stat (file.getFullPathName().toRawUTF8(), &info) != 0)
+        return {};
+
+    constexpr juce::int64 nsPerSecond = 1000000000;
+    FileStamp stamp;
+    stamp.modificationTime = (juce::int64) info.st_mtim.tv_sec * 1000;
+    stamp.full = true;
+    stamp.modifiedNs = (juce::int64) info.st_mtim.tv_sec * nsPerSecond + info.st_mtim.tv_nsec;
+    // No one can set the status-change time: a rewrite touched back to its old time still shows here.
+    stamp.changedNs = (juce::int64) info.st_ctim.tv_sec * nsPerSecond + info.st_ctim.tv_nsec;
+    stamp.size = (juce::int64) info.st_size;
+    stamp.device = (juce::uint64) info.st_dev;
+    stamp.inode = (juce::uint64) info.st_ino;
+    return stamp;
+}
+
+FileStamp stampFromTime (juce::int64 modificationTime)
+{
+    FileStamp stamp;
+    stamp.modificationTime = modificationTime;
+    return stamp;
+}
+
 SavePlan planSave (const juce::File& loaded, juce::int64 loadedModificationTime, const juce::File& folder,
+                   bool saveAs, const juce::String& name)
+{
+    return planSave (loaded, stampFromTime (loadedModificationTime), folder, saveAs, name);
+}
+
+SavePlan planSave (const juce::File& loaded, const FileStamp& loadedStamp, const juce::File& folder,
                    bool saveAs, const juce::String& name)
 {
     if (const auto problem = validatePresetName (name); problem.isNotEmpty())
@@ -47,7 +87,7 @@ SavePlan planSave (const juce::File& loaded, juce::int64 loadedModificationTime,
         if (! loaded.existsAsFile())
             return refusal (describeMissingLoadedPreset (loaded));
 
-        if (isStale (loaded, loadedModificationTime))
+        if (isStale (loaded, loadedStamp))
             return refusal (changedOnDiskMessage);
 
         const auto t = childInFolder (loaded.getParentDirectory(), fileName);
@@ -100,15 +140,22 @@ juce::String describeMissingLoadedPreset (const juce::File& loaded)
     return fileGoneMessage;
 }
 
-bool isStale (const juce::File& file, juce::int64 loadedModificationTime)
+bool isStale (const juce::File& file, const FileStamp& noted)
 {
-    if (loadedModificationTime == 0)
+    if (noted.modificationTime == 0)
         return false;
-    if (file.getLastModificationTime().toMilliseconds() != loadedModificationTime)
+    const auto now = stampOf (file);
+    // A missing file reports no time and so counts as changed.
+    if (noted.full ? now != noted : now.modificationTime != noted.modificationTime)
         return true;
 
     const auto onDisk = caseVariantOnDisk (file);
     return onDisk.isNotEmpty() && onDisk != file.getFileName();
+}
+
+bool isStale (const juce::File& file, juce::int64 loadedModificationTime)
+{
+    return isStale (file, stampFromTime (loadedModificationTime));
 }
 
 juce::String caseVariantOnDisk (const juce::File& file)

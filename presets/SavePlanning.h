@@ -16,8 +16,37 @@ struct SavePlan
     juce::String error;
 };
 
+/** What a preset file was when it was loaded or last written, for telling later whether anyone
+    changed it since: its modification and status-change times to the nanosecond, its size and which
+    file it is (device and inode). A rewrite within the same second, a replacement by another file
+    and a rewrite touched back to the old time all show. A host state carries only the whole-second
+    time, so a record restored from one compares that alone. */
+struct FileStamp
+{
+    /** Milliseconds since 1970 at whole-second resolution, as the host state stores it; 0 when
+        nothing was noted, which never counts as changed. */
+    juce::int64 modificationTime = 0;
+    /** False when only modificationTime is known. */
+    bool full = false;
+    juce::int64 modifiedNs = 0, changedNs = 0, size = 0;
+    juce::uint64 device = 0, inode = 0;
+
+    bool operator== (const FileStamp& other) const noexcept;
+    bool operator!= (const FileStamp& other) const noexcept { return ! operator== (other); }
+};
+
+/** The file's stamp as it is now (links followed, as a bank link's preset is read through them);
+    nothing noted when there is no file to look at. */
+FileStamp stampOf (const juce::File& file);
+
+/** A stamp of which only the whole-second time is known (0: nothing noted). */
+FileStamp stampFromTime (juce::int64 modificationTime);
+
 /** Plans a SAVE (saveAs false: over the loaded preset, renaming it when name changed) or a SAVE AS
     (a new preset called name in folder). name is trimmed by the caller. */
+SavePlan planSave (const juce::File& loaded, const FileStamp& loadedStamp, const juce::File& folder,
+                   bool saveAs, const juce::String& name);
+/** planSave with only the loaded preset's whole-second time known. */
 SavePlan planSave (const juce::File& loaded, juce::int64 loadedModificationTime, const juce::File& folder,
                    bool saveAs, const juce::String& name);
 
@@ -27,7 +56,11 @@ juce::String checkSaveTarget (const juce::File& file);
 /** Why the loaded preset's file is gone: folder gone, a folder in its place, or the file gone. */
 juce::String describeMissingLoadedPreset (const juce::File& loaded);
 
-/** Whether the file changed on disk (time, or the case of its name) since the time was noted. */
+/** Whether the file changed on disk since the stamp was noted: any part of the stamp differs, or
+    the case of its name changed. The one check behind SAVE, RENAME, the tags form and the loaded
+    preset's record. */
+bool isStale (const juce::File& file, const FileStamp& noted);
+/** isStale with only the whole-second time noted. */
 bool isStale (const juce::File& file, juce::int64 loadedModificationTime);
 
 /** The name under which the file's folder lists the file ("" when no entry matches in any case). */

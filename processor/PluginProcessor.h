@@ -5,6 +5,7 @@
 #include "dsp/TransmitterEngine.h"
 #include "midi/MidiCcMap.h"
 #include "presets/PresetData.h"
+#include "presets/SavePlanning.h"
 #include "processor/ABSlotStore.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -141,10 +142,12 @@ public:
     void writeStartupDefaultIfMissing();
 
     /** Records the preset last loaded or written (the browser calls it after a load, save or rename),
-        with the file's modification time as it is now. */
+        with the file's stamp as it is now. */
     void setCurrentPresetRecord (const juce::File& file, const juce::String& name);
-    /** The same with the modification time noted before the file was read, so that a write by
-        someone else between that note and the read shows as a change on disk at the next SAVE. */
+    /** The same with the stamp noted before the file was read, so that a write by someone else
+        between that note and the read shows as a change on disk at the next SAVE. */
+    void setCurrentPresetRecord (const juce::File& file, const juce::String& name, const FileStamp& stampAsRead);
+    /** The same with only a whole-second modification time noted. */
     void setCurrentPresetRecord (const juce::File& file, const juce::String& name, juce::int64 modificationTimeAsRead);
 
     /** A copy of the loaded preset's file, taken under stateLock; empty when nothing is loaded. */
@@ -155,6 +158,8 @@ public:
     {
         juce::File file;
         juce::int64 modificationTime = 0;
+        /** What the file was when it was recorded; compare with isStale. */
+        FileStamp stamp;
     };
     LoadedPresetRecord getLoadedPresetRecord();
 
@@ -218,6 +223,8 @@ public:
     // The loaded preset, guarded by stateLock.
     juce::File currentPresetFile;
     juce::int64 currentPresetMtime = 0;
+    /** The whole stamp behind currentPresetMtime (which the host state stores alone). */
+    FileStamp currentPresetStamp;
     juce::String currentPresetName;
     std::atomic<int> stateLoadCounter { 0 };
     /** Why the start-up Default could not be written, for the first editor to show; guarded by

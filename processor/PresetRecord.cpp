@@ -103,16 +103,22 @@ void PluginProcessor::writeStartupDefaultIfMissing()
 
 void PluginProcessor::setCurrentPresetRecord (const juce::File& file, const juce::String& name)
 {
-    // The time is read before the lock is taken: no file access while the host may be waiting for it.
-    setCurrentPresetRecord (file, name, file.getLastModificationTime().toMilliseconds());
+    // The stamp is taken before the lock is: no file access while the host may be waiting for it.
+    setCurrentPresetRecord (file, name, stampOf (file));
 }
 
 void PluginProcessor::setCurrentPresetRecord (const juce::File& file, const juce::String& name,
                                               juce::int64 modificationTimeAsRead)
 {
+    setCurrentPresetRecord (file, name, stampFromTime (modificationTimeAsRead));
+}
+
+void PluginProcessor::setCurrentPresetRecord (const juce::File& file, const juce::String& name, const FileStamp& stampAsRead)
+{
     const juce::ScopedLock lock (stateLock);
     currentPresetFile = file;
-    currentPresetMtime = modificationTimeAsRead;
+    currentPresetMtime = stampAsRead.modificationTime;
+    currentPresetStamp = stampAsRead;
     currentPresetName = name;
 }
 
@@ -125,7 +131,7 @@ juce::File PluginProcessor::getCurrentPresetFile()
 PluginProcessor::LoadedPresetRecord PluginProcessor::getLoadedPresetRecord()
 {
     const juce::ScopedLock lock (stateLock);
-    return { currentPresetFile, currentPresetMtime };
+    return { currentPresetFile, currentPresetMtime, currentPresetStamp };
 }
 
 void PluginProcessor::SlotSeeder::handleAsyncUpdate()

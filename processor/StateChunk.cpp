@@ -185,6 +185,7 @@ void PluginProcessor::setStateInformation (const void* data, int sizeInBytes)
         currentPresetName = name;
         currentPresetFile = juce::File();
         currentPresetMtime = 0;
+        currentPresetStamp = {};
     }
 
     const auto key = tree.getProperty (StateKeys::loadedPathKey).toString();
@@ -197,6 +198,7 @@ void PluginProcessor::setStateInformation (const void* data, int sizeInBytes)
             const juce::ScopedLock lock (stateLock);
             currentPresetFile = file;
             currentPresetMtime = time;
+            currentPresetStamp = stampFromTime (time);
         }
     }
 

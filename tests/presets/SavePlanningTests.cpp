@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <functional>
+
 using namespace presettest;
 
 namespace
@@ -136,4 +139,65 @@ TEST (SavePlanning, StaleChecksAndCaseVariants)
 
     pad.deleteFile();
     EXPECT_TRUE (isStale (pad, time));
+}
+
+TEST (SavePlanning, AStampSeesEveryChangeThatWholeSecondsMiss)
+{
+    // Each change keeps the whole-second time a host state would compare, so only the full stamp
+    // can see it.
+    const auto folder = scratchFolder();
+    struct Case
+    {
+        const char* label;
+        std::function<void (const juce::File&)> change;
+        bool stale;
+    };
+    const auto rewriteInPlace = [] (const juce::File& file, const char* text)
+    {
+        const auto time = file.getLastModificationTime();
+        juce::FileOutputStream out (file);
+        out.setPosition (0);
+        out.truncate();
+        out.writeText (text, false, false, nullptr);
+        out.flush();
+        file.setLastModificationTime (time);
+    };
+    const Case cases[] = {
+        { "unchanged", [] (const juce::File&) {}, false },
+        { "read again", [] (const juce::File& file) { file.loadFileAsString(); }, false },
+        { "rewritten within the same second, same size", [&] (const juce::File& file) { rewriteInPlace (file, "bbbb"); }, true },
+        { "size changed", [&] (const juce::File& file) { rewriteInPlace (file, "a longer text"); }, true },
+        { "replaced by another file", [] (const juce::File& file)
+          {
+              const auto time = file.getLastModificationTime();
+              const auto other = makeFile (file.getParentDirectory(), "other.tmp", "aaaa");
+              other.setLastModificationTime (time);
+              ASSERT_EQ (::rename (other.getFullPathName().toRawUTF8(), file.getFullPathName().toRawUTF8()), 0);
+          }, true },
+        { "touched back to the old time", [] (const juce::File& file)
+          {
+              const auto time = file.getLastModificationTime();
+              file.setLastModificationTime (time + juce::RelativeTime::seconds (5));
+              file.setLastModificationTime (time);
+          }, true },
+        { "deleted", [] (const juce::File& file) { file.deleteFile(); }, true },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto file = makeFile (folder, "Pad.J294Preset", "aaaa");
+        file.setLastModificationTime (juce::Time (2021, 5, 1, 10, 0, 30));
+        const auto noted = stampOf (file);
+        const auto notedTime = timeOf (file);
+        c.change (file);
+
+        EXPECT_EQ (isStale (file, noted), c.stale) << c.label;
+        if (file.existsAsFile())
+        {
+            EXPECT_EQ (planSave (file, noted, folder, false, "Pad").error, c.stale ? changedOnDisk : "") << c.label;
+            EXPECT_FALSE (isStale (file, notedTime)) << c.label << ": whole seconds cannot see it";
+        }
+        file.deleteFile();
+    }
+    EXPECT_FALSE (isStale (folder.getChildFile ("none"), FileStamp())) << "nothing noted never counts as changed";
 }

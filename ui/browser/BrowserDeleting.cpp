@@ -48,6 +48,7 @@ void forgetLoadedFileIf (PluginProcessor& processor, const std::function<bool (c
     {
         processor.currentPresetFile = juce::File();
         processor.currentPresetMtime = 0;
+        processor.currentPresetStamp = {};
     }
 }
 } // namespace

@@ -2,6 +2,7 @@
 #include "presets/PresetBank.h"
 #include "presets/PresetFile.h"
 #include "presets/PresetTexts.h"
+#include "presets/SavePlanning.h"
 #include "ui/browser/VNBankBrowser.h"
 
 namespace
@@ -34,7 +35,7 @@ bool VNBankBrowser::loadPresetRow (int row, bool closeAfter, juce::String& failu
 
     const juce::File file (rowPaths[row]);
     // Noted before the read: a write by someone else in between must count as a change on disk.
-    const auto modificationTime = file.getLastModificationTime().toMilliseconds();
+    const auto stamp = stampOf (file);
 
     PresetData record;
     if (! readPresetFile (file, record))
@@ -46,7 +47,7 @@ bool VNBankBrowser::loadPresetRow (int row, bool closeAfter, juce::String& failu
 
     loadedName = sanitiseDisplayText (file.getFileNameWithoutExtension());
     processor.applyPresetRecord (record, loadedName);
-    processor.setCurrentPresetRecord (file, loadedName, modificationTime);
+    processor.setCurrentPresetRecord (file, loadedName, stamp);
     // An unfinished save or edit is abandoned by loading another preset.
     closeSavePanel();
 
@@ -137,6 +138,7 @@ void VNBankBrowser::followLoadedPresetInto (const juce::File& oldFolder, const j
     const auto loaded = processor.currentPresetFile;
     if (loaded == juce::File() || ! loaded.isAChildOf (oldFolder))
         return;
+    // The file itself did not change by its folder's move, so its stamp still holds.
     if (const auto moved = rebaseBelow (loaded, oldFolder, newFolder); moved != juce::File())
-        processor.setCurrentPresetRecord (moved, processor.currentPresetName, processor.currentPresetMtime);
+        processor.setCurrentPresetRecord (moved, processor.currentPresetName, processor.currentPresetStamp);
 }

@@ -20,7 +20,7 @@ struct RenameSnapshot
     PresetData record;
     juce::File file;
     juce::String oldName;
-    juce::int64 modificationTime = 0;
+    FileStamp stamp;
 };
 
 void applyRename (const RenameSnapshot& snapshot)
@@ -54,7 +54,7 @@ void applyRename (const RenameSnapshot& snapshot)
         return;
     }
 
-    if (isStale (file, snapshot.modificationTime))
+    if (isStale (file, snapshot.stamp))
     {
         browser.setStatus (quotedDisplayName (old) + " changed on disk since you opened RENAME (another instance, or the " + "file manager"
                            + "). Nothing was renamed - close this and reopen RENAME to work from the current contents.");
@@ -109,10 +109,9 @@ void applyRename (const RenameSnapshot& snapshot)
     if (wasCurrent)
     {
         // A loaded sound older than the file (changed behind the browser before RENAME opened) must
-        // still count as changed on disk at the next SAVE, so its time is kept then.
-        const auto loadedTime = loaded.modificationTime;
-        if (loadedTime != 0 && loadedTime != snapshot.modificationTime)
-            processor.setCurrentPresetRecord (target, record.name, loadedTime);
+        // still count as changed on disk at the next SAVE, so its stamp is kept then.
+        if (loaded.stamp.modificationTime != 0 && loaded.stamp != snapshot.stamp)
+            processor.setCurrentPresetRecord (target, record.name, loaded.stamp);
         else
             processor.setCurrentPresetRecord (target, record.name);
     }
@@ -270,7 +269,7 @@ void VNBankBrowser::beginPresetRename (const juce::File& file)
     }
 
     // Noted before the read: a write between the two shows as a change when OK is pressed.
-    const auto modificationTime = file.getLastModificationTime().toMilliseconds();
+    const auto stamp = stampOf (file);
     PresetData record;
     if (! readPresetFile (file, record))
     {
@@ -286,7 +285,7 @@ void VNBankBrowser::beginPresetRename (const juce::File& file)
     savePanel.updateDescriptionCounter();
     savePanel.updateTagsCounter();
 
-    RenameSnapshot snapshot { this, record, file, file.getFileNameWithoutExtension(), modificationTime };
+    RenameSnapshot snapshot { this, record, file, file.getFileNameWithoutExtension(), stamp };
     savePanel.okButton.onClick = [snapshot] { applyRename (snapshot); };
     showPanelForName (*this);
 }

@@ -146,7 +146,7 @@ void VNBankBrowser::applySave (const juce::String& name, const juce::String& des
 
     const juce::File folder (folderPaths[currentFolder]);
     const auto loaded = processor.getLoadedPresetRecord();
-    const auto plan = planSave (loaded.file, loaded.modificationTime, folder, saveAs, record.name);
+    const auto plan = planSave (loaded.file, loaded.stamp, folder, saveAs, record.name);
     if (plan.error.isNotEmpty())
     {
         setStatus (plan.error);

@@ -95,7 +95,7 @@ juce::String shownName (const juce::File& file)
 bool recordFollowsWrite (PluginProcessor& processor, const juce::File& file)
 {
     const auto loaded = processor.getLoadedPresetRecord();
-    return loaded.file == file && ! isStale (file, loaded.modificationTime);
+    return loaded.file == file && ! isStale (file, loaded.stamp);
 }
 
 /** Renews the loaded preset's recorded modification time after the browser itself rewrote it. */

@@ -455,3 +455,37 @@ TEST (BrowserStartupDefault, SavingOverAWidthOnlyDefaultDropsItsNote)
     EXPECT_FALSE (stored.params.empty());
     EXPECT_EQ (readDefaultWindowWidth(), 1500);
 }
+
+TEST (BrowserSaving, TwoInstancesOnOneBankNeverOverwriteEachOtherSilently)
+{
+    // Two instances in one session, both with "Pad" loaded; the second saves, and within the same
+    // second the first presses SAVE.
+    BrowserFixture first, second;
+    writePreset ("Pad", "as loaded");
+    for (auto* f : { &first, &second })
+    {
+        auto& b = f->open();
+        b.setBrowserVisible (true);
+        b.stopTimer();
+        ASSERT_TRUE (b.loadPresetRow (f->rowOf ("Pad"), false));
+    }
+
+    const auto pad = presetBankRoot().getChildFile ("Pad" + ProductNames::presetExtension);
+    second.browser->doSave (false);
+    second.browser->savePanel.descriptionEditor.setText ("saved by the second", false);
+    second.browser->savePanel.okButton.onClick();
+    ASSERT_EQ (second.browser->statusText, "Saved Pad");
+    const auto secondsSave = pad.loadFileAsString();
+
+    first.browser->doSave (false);
+    if (first.browser->savePanel.isVisible())
+        first.browser->savePanel.okButton.onClick();
+    EXPECT_EQ (first.browser->statusText,
+               "Changed on disk since you loaded it (another instance, or the file manager). Reload it, or use SAVE AS.");
+    EXPECT_EQ (pad.loadFileAsString(), secondsSave) << "the second instance's save was overwritten";
+
+    // The second instance saves again over its own save: that is no change made by someone else.
+    second.browser->doSave (false);
+    second.browser->savePanel.okButton.onClick();
+    EXPECT_EQ (second.browser->statusText, "Saved Pad");
+}
