@@ -1,5 +1,6 @@
 // The MIDI controller map: learning on the audio thread, queries and removals, and the mapping files.
 #include "midi/MidiCcMap.h"
+#include "platform/DurableFiles.h"
 #include "platform/ProductConstants.h"
 #include "platform/UserFileRead.h"
 #include "platform/UserFolders.h"
@@ -298,9 +299,12 @@ bool MidiCcMap::saveToFile (const juce::File& file) const
     if (file.isDirectory() || ! file.getParentDirectory().createDirectory().wasOk())
         return false;
 
-    // writeTo goes through a temporary file beside the target, so a failed write leaves the
-    // earlier file as it was.
-    return createXml().writeTo (file, juce::XmlElement::TextFormat());
+    // Written and synced under a hidden name beside the target before it replaces it, so a failed
+    // write or a power cut leaves the earlier file as it was.
+    const auto text = createXml().toString();
+    const auto temporary = file.getSiblingFile ("." + file.getFileName() + "_temp"
+                                                + juce::String::toHexString (juce::Random().nextInt (0x10000000)));
+    return j294::replaceFileDurably (file, temporary, text.toRawUTF8(), text.getNumBytesAsUTF8());
 }
 
 bool MidiCcMap::loadFromXml (const juce::XmlElement& root)

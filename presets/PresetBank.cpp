@@ -2,6 +2,7 @@
 #include "presets/PresetBank.h"
 
 #include "platform/DirectoryReader.h"
+#include "platform/DurableFiles.h"
 #include "platform/ProductConstants.h"
 #include "platform/UserFolders.h"
 
@@ -345,13 +346,17 @@ bool moveWithoutReplace (const juce::File& from, const juce::File& to)
     if (::lstat (toPath.toRawUTF8(), &info) == 0)
         return false;
 
-    if (::renameat2 (AT_FDCWD, fromPath.toRawUTF8(), AT_FDCWD, toPath.toRawUTF8(), RENAME_NOREPLACE) == 0)
-        return true;
+    const auto moved = ::renameat2 (AT_FDCWD, fromPath.toRawUTF8(), AT_FDCWD, toPath.toRawUTF8(), RENAME_NOREPLACE) == 0
+                       || ((errno == EINVAL || errno == ENOSYS) && presetbank_detail::linkThenUnlink (from, to));
+    if (! moved)
+        return false;
 
-    if (errno == EINVAL || errno == ENOSYS)
-        return presetbank_detail::linkThenUnlink (from, to);
-
-    return false;
+    // Both folders' entries changed: synced, the move survives a power cut. The move itself is done
+    // whatever the syncs report, and the caller must follow it, so they cannot undo it.
+    j294::syncFolder (to.getParentDirectory());
+    if (from.getParentDirectory() != to.getParentDirectory())
+        j294::syncFolder (from.getParentDirectory());
+    return true;
 }
 
 bool isTempName (const juce::String& name)

@@ -2,6 +2,7 @@
 // PresetFileParsing.cpp).
 #include "presets/PresetFile.h"
 
+#include "platform/DurableFiles.h"
 #include "platform/NumberText.h"
 #include "platform/ProductConstants.h"
 #include "platform/UserFileRead.h"
@@ -17,7 +18,6 @@
 
 namespace
 {
-constexpr int streamBufferBytes = 16384;
 /** The editor's default width is stored only when it lies in the editor's own size range. */
 constexpr int minStoredWidth = 455;
 constexpr int maxStoredWidth = 2275;
@@ -105,23 +105,12 @@ juce::XmlElement presetDocument (const juce::File& file, const PresetData& recor
     return root;
 }
 
-/** Writes the wrapped XML into file (which should not exist yet); false on any failure. */
-bool writeWrappedXml (const juce::File& file, const juce::XmlElement& root)
+/** The bytes of a preset file: the XML in JUCE's state wrapping. */
+juce::MemoryBlock wrappedBytes (const juce::XmlElement& root)
 {
     juce::MemoryBlock block;
     juce::AudioProcessor::copyXmlToBinary (root, block);
-
-    bool ok = false;
-    {
-        juce::FileOutputStream out (file, streamBufferBytes);
-        if (out.openedOk())
-        {
-            out.write (block.getData(), block.getSize());
-            out.flush();
-            ok = out.getStatus().wasOk();
-        }
-    }
-    return ok && file.getSize() == (juce::int64) block.getSize();
+    return block;
 }
 } // namespace
 
@@ -145,7 +134,8 @@ NewPresetWrite writeNewPresetFile (const juce::File& file, const PresetData& rec
     // A hidden sibling: it can never carry a name the user saved, and no listing shows it.
     const auto temporary = temporarySiblingOf (file);
     auto result = NewPresetWrite::failed;
-    if (writeWrappedXml (temporary, root))
+    const auto bytes = wrappedBytes (root);
+    if (j294::writeNewFileDurably (temporary, bytes.getData(), bytes.getSize()))
     {
         if (moveWithoutReplace (temporary, file))
             result = NewPresetWrite::written;
@@ -164,14 +154,8 @@ bool writeXmlSafely (const juce::File& target, const juce::XmlElement& root)
         return false;
 
     // A hidden sibling: it can never carry a name the user saved, and no listing shows it.
-    juce::TemporaryFile temporary (target, temporarySiblingOf (target));
-    const auto& tempFile = temporary.getFile();
-
-    const auto ok = writeWrappedXml (tempFile, root) && temporary.overwriteTargetFileWithTemporary();
-
-    if (tempFile.exists())
-        tempFile.deleteFile();
-    return ok;
+    const auto bytes = wrappedBytes (root);
+    return j294::replaceFileDurably (target, temporarySiblingOf (target), bytes.getData(), bytes.getSize());
 }
 
 void setExtraValue (juce::XmlElement& root, const char* id, const juce::String& value)

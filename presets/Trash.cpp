@@ -1,6 +1,7 @@
 // The freedesktop home Trash: info record first, then a move that never replaces.
 #include "presets/Trash.h"
 
+#include "platform/DurableFiles.h"
 #include "presets/PresetBank.h"
 
 #include <cerrno>
@@ -66,9 +67,11 @@ bool writeRecord (const juce::File& record, const std::string& content, bool& na
         return false;
     }
 
+    // Synced before the item moves, so a power cut never leaves an item without its record.
     const auto written = ::write (fd, content.data(), content.size());
+    const bool synced = j294::durable_detail::syncDescriptor (fd) == 0;
     const bool closed = ::close (fd) == 0;
-    if (written != (ssize_t) content.size() || ! closed)
+    if (written != (ssize_t) content.size() || ! synced || ! closed)
     {
         ::unlink (path.c_str());
         return false;
