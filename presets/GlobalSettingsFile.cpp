@@ -1,5 +1,6 @@
 // The machine-wide settings file: where it lives, and opening, reading and writing it safely.
 #include "presets/GlobalSettingsFile.h"
+#include "platform/DurableFiles.h"
 #include "platform/ProductConstants.h"
 #include "platform/UserFileRead.h"
 #include "platform/UserFolders.h"
@@ -46,11 +47,51 @@ std::unique_ptr<juce::PropertiesFile> openGlobalSettings()
     return std::make_unique<juce::PropertiesFile> (options);
 }
 
+namespace
+{
+/** The settings document exactly as JUCE's properties file writes it (a value that parses as XML is
+    kept as an element), so that either reads what the other wrote. */
+juce::XmlElement settingsDocument (juce::PropertiesFile& settings)
+{
+    juce::XmlElement doc ("PROPERTIES");
+    const auto& properties = settings.getAllProperties();
+    for (int i = 0; i < properties.size(); ++i)
+    {
+        auto* value = doc.createNewChildElement ("VALUE");
+        value->setAttribute ("name", properties.getAllKeys()[i]);
+        if (auto asXml = juce::parseXML (properties.getAllValues()[i]))
+            value->addChildElement (asXml.release());
+        else
+            value->setAttribute ("val", properties.getAllValues()[i]);
+    }
+    return doc;
+}
+
+/** Saves the settings through the synced replacement every other file of the plug-in uses. */
+bool saveDurably (juce::PropertiesFile& settings)
+{
+    const auto file = settings.getFile();
+    if (file.isDirectory() || ! file.getParentDirectory().createDirectory().wasOk())
+        return false;
+
+    const auto text = settingsDocument (settings).toString();
+    const auto temporary = file.getSiblingFile ("." + file.getFileName() + "_temp"
+                                                + juce::String::toHexString (juce::Random().nextInt (0x10000000)));
+    if (! j294::replaceFileDurably (file, temporary, text.toRawUTF8(), text.getNumBytesAsUTF8()))
+        return false;
+    settings.setNeedsToBeSaved (false);
+    return true;
+}
+} // namespace
+
 bool writeGlobalSetting (const juce::String& key, const juce::var& value)
 {
     auto file = openGlobalSettings();
     if (file == nullptr)
         return false;
     file->setValue (key, value);
-    return file->save();
+    const auto saved = saveDurably (*file);
+    // A failed save must not be retried behind the caller's back when the object goes.
+    file->setNeedsToBeSaved (false);
+    return saved;
 }

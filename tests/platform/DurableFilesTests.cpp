@@ -1,6 +1,8 @@
 // Writes that survive a power cut: what every writer does when the disk cannot confirm a sync.
 #include "midi/MidiCcMap.h"
 #include "platform/DurableFiles.h"
+#include "presets/Favourites.h"
+#include "presets/GlobalSettingsFile.h"
 #include "presets/PresetBank.h"
 #include "presets/PresetFile.h"
 #include "presets/Trash.h"
@@ -137,4 +139,33 @@ TEST (DurableFiles, TheTrashNeverMovesAnItemWhoseRecordWasNotSynced)
     const FailingSyncs counting (1000);
     EXPECT_TRUE (moveToTrash (file));
     EXPECT_GE (FailingSyncs::calls, 3) << "the record, then both folders of the move";
+}
+
+TEST (DurableFiles, SettingsAndFavouritesKeepTheirOldFileWhenTheSyncFails)
+{
+    const auto file = globalSettingsOptions().getDefaultFile();
+    ASSERT_TRUE (writeGlobalSetting ("scope_style", 1));
+    const auto before = file.loadFileAsString();
+    const auto folder = file.getParentDirectory();
+    const auto namesBefore = namesIn (folder);
+
+    const std::pair<const char*, std::function<bool()>> writers[] = {
+        { "a setting", [] { return writeGlobalSetting ("scope_style", 2); } },
+        { "the favourites", [] { return saveFavourites ({ "Pad.J294Preset" }); } },
+    };
+    for (const auto& [name, write] : writers)
+    {
+        const FailingSyncs failing (1);
+        EXPECT_FALSE (write()) << name;
+        EXPECT_EQ (file.loadFileAsString(), before) << name;
+        EXPECT_EQ (namesIn (folder), namesBefore) << name;
+    }
+
+    // What the plug-in writes, JUCE's own properties file reads back.
+    ASSERT_TRUE (writeGlobalSetting ("scope_style", 2));
+    ASSERT_TRUE (saveFavourites ({ "Pad.J294Preset" }));
+    const auto settings = openGlobalSettings();
+    ASSERT_NE (settings, nullptr);
+    EXPECT_EQ (settings->getIntValue ("scope_style"), 2);
+    EXPECT_EQ (loadFavourites(), juce::StringArray ("Pad.J294Preset"));
 }
