@@ -302,9 +302,7 @@ bool MidiCcMap::saveToFile (const juce::File& file) const
     // Written and synced under a hidden name beside the target before it replaces it, so a failed
     // write or a power cut leaves the earlier file as it was.
     const auto text = createXml().toString();
-    const auto temporary = file.getSiblingFile ("." + file.getFileName() + "_temp"
-                                                + juce::String::toHexString (juce::Random().nextInt (0x10000000)));
-    return j294::replaceFileDurably (file, temporary, text.toRawUTF8(), text.getNumBytesAsUTF8());
+    return j294::replaceFileDurably (file, text.toRawUTF8(), text.getNumBytesAsUTF8());
 }
 
 bool MidiCcMap::loadFromXml (const juce::XmlElement& root)

@@ -59,6 +59,14 @@ bool replaceFileDurably (const juce::File& target, const juce::File& temporary, 
     return syncFolder (target.getParentDirectory());
 }
 
+bool replaceFileDurably (const juce::File& target, const void* data, size_t size)
+{
+    constexpr int sevenHexDigits = 0x10000000;
+    const auto temporary = target.getSiblingFile ("." + target.getFileName() + "_temp"
+                                                  + juce::String::toHexString (juce::Random().nextInt (sevenHexDigits)));
+    return replaceFileDurably (target, temporary, data, size);
+}
+
 bool syncFolder (const juce::File& folder)
 {
     const int fd = ::open (folder.getFullPathName().toRawUTF8(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);

@@ -16,6 +16,9 @@ bool writeNewFileDurably (const juce::File& temporary, const void* data, size_t 
     it was, and a failed sync of the folder is reported too, since the new name may not survive. */
 bool replaceFileDurably (const juce::File& target, const juce::File& temporary, const void* data, size_t size);
 
+/** replaceFileDurably with a hidden temporary name of its own beside the target. */
+bool replaceFileDurably (const juce::File& target, const void* data, size_t size);
+
 /** Syncs a folder's entries to the disk, so that a file created, renamed or moved in it survives a
     power cut. */
 bool syncFolder (const juce::File& folder);

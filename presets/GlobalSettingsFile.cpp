@@ -75,9 +75,7 @@ bool saveDurably (juce::PropertiesFile& settings)
         return false;
 
     const auto text = settingsDocument (settings).toString();
-    const auto temporary = file.getSiblingFile ("." + file.getFileName() + "_temp"
-                                                + juce::String::toHexString (juce::Random().nextInt (0x10000000)));
-    if (! j294::replaceFileDurably (file, temporary, text.toRawUTF8(), text.getNumBytesAsUTF8()))
+    if (! j294::replaceFileDurably (file, text.toRawUTF8(), text.getNumBytesAsUTF8()))
         return false;
     settings.setNeedsToBeSaved (false);
     return true;
