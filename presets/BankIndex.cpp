@@ -4,6 +4,7 @@
 #include "platform/DirectoryReader.h"
 #include "platform/OutsideText.h"
 #include "platform/ProductConstants.h"
+#include "presets/Favourites.h"
 #include "presets/PresetBank.h"
 #include "presets/PresetFile.h"
 #include "presets/SearchFolding.h"
@@ -237,7 +238,7 @@ public:
                 const auto baseName = name.string().upToLastOccurrenceOf (".", false, false);
                 if (isTempName (baseName))
                     continue;
-                if (! addEntry (prefix + name.string(), baseName, folderText, modified))
+                if (! addEntry (prefix, name.string(), baseName, folderText, modified))
                     break;
             }
         }
@@ -298,11 +299,12 @@ private:
     }
 
     /** False when the walk must stop. */
-    bool addEntry (const juce::String& path, const juce::String& name, const juce::String& folderText,
-                   juce::int64 modified)
+    bool addEntry (const juce::String& prefix, const juce::String& fileName, const juce::String& name,
+                   const juce::String& folderText, juce::int64 modified)
     {
         BankIndex::Entry entry;
-        entry.file = juce::File (path);
+        entry.file = juce::File (prefix + fileName);
+        entry.bankKey = bankKeyForRelativePath (folderText.isEmpty() ? fileName : folderText + "/" + fileName);
         entry.modificationTime = modified;
 
         if (budget < 1)

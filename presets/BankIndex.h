@@ -13,6 +13,9 @@ struct BankIndex
     struct Entry
     {
         juce::File file;
+        /** The file's bank key (bankKeyForFile) below the root the index was built from, made once here
+            so that a search among favourites builds none per entry; "" where the file has none. */
+        juce::String bankKey;
         /** Milliseconds since 1970 at whole-second resolution, taken when the entry was made. */
         juce::int64 modificationTime = 0;
         /** Name, folder, description and tags, folded for search. */

@@ -3,6 +3,8 @@
 #include "presets/GlobalSettingsFile.h"
 #include "presets/PresetBank.h"
 
+#include <algorithm>
+
 namespace
 {
 const juce::String favouritesKey { "favourites" };
@@ -18,9 +20,11 @@ bool holdsControlOrBackslash (const juce::String& text)
 /** Keeps the first of entries equal ignoring case, in order. */
 void removeCaseDuplicates (juce::StringArray& list)
 {
+    BankKeySet seen;
     juce::StringArray unique;
+    unique.ensureStorageAllocated (list.size());
     for (const auto& entry : list)
-        if (! unique.contains (entry, true))
+        if (seen.add (entry))
             unique.add (entry);
     list = std::move (unique);
 }
@@ -41,12 +45,46 @@ juce::String bankKeyForFile (const juce::File& file)
     if (! file.isAChildOf (root))
         return {};
 
-    auto rel = file.getRelativePathFrom (root);
-    if (rel.startsWith (".."))
-        return {};
+    return bankKeyForRelativePath (file.getRelativePathFrom (root).replaceCharacter (juce::File::getSeparatorChar(), '/'));
+}
 
-    rel = rel.replaceCharacter (juce::File::getSeparatorChar(), '/');
-    return holdsControlOrBackslash (rel) ? juce::String() : rel;
+juce::String bankKeyForRelativePath (const juce::String& relativePath)
+{
+    if (relativePath.startsWith ("..") || relativePath.startsWithChar ('/') || holdsControlOrBackslash (relativePath))
+        return {};
+    return relativePath;
+}
+
+BankKeySet::BankKeySet (const juce::StringArray& list)
+{
+    keys.reserve ((size_t) list.size());
+    for (const auto& key : list)
+        add (key);
+}
+
+bool BankKeySet::add (const juce::String& key)
+{
+    const auto hash = foldedHash (key);
+    const auto [first, last] = keys.equal_range (hash);
+    if (std::any_of (first, last, [&key] (const auto& item) { return item.second.equalsIgnoreCase (key); }))
+        return false;
+    keys.emplace (hash, key);
+    return true;
+}
+
+bool BankKeySet::contains (const juce::String& key) const
+{
+    const auto [first, last] = keys.equal_range (foldedHash (key));
+    return std::any_of (first, last, [&key] (const auto& item) { return item.second.equalsIgnoreCase (key); });
+}
+
+juce::uint64 BankKeySet::foldedHash (const juce::String& key) noexcept
+{
+    // The mapping equalsIgnoreCase compares through, so keys equal ignoring case hash alike.
+    juce::uint64 hash = 14695981039346656037ull;
+    for (auto p = key.getCharPointer(); ! p.isEmpty();)
+        hash = (hash ^ (juce::uint64) juce::CharacterFunctions::toUpperCase (p.getAndAdvance())) * 1099511628211ull;
+    return hash;
 }
 
 juce::File fileForBankKey (const juce::String& key)

@@ -5,6 +5,8 @@
 
 #include <juce_core/juce_core.h>
 
+#include <unordered_map>
+
 namespace FavouriteMessages
 {
 inline const juce::String cannotStar {
@@ -20,6 +22,34 @@ inline const juce::String cannotSave {
 /** The path of a file or folder relative to the bank root with "/" separators, or "" when it has none
     (outside the bank, the root itself, a backslash or a control character in its path). */
 juce::String bankKeyForFile (const juce::File& file);
+
+/** The bank key of a file whose path below the bank root is relativePath ("/" separators): what
+    bankKeyForFile gives for it, without asking the file system. */
+juce::String bankKeyForRelativePath (const juce::String& relativePath);
+
+/** Bank keys held for lookups in constant time instead of a walk through the list. Two keys are
+    the same exactly when juce::String::equalsIgnoreCase says so, as for StringArray::contains (key,
+    true): code point by code point through JUCE's upper-case mapping. Lower-casing would not agree
+    with it: U+017F (long s) upper-cases to S but lower-cases to itself, and the Kelvin sign lower-cases
+    to k but upper-cases to itself. The mapping is the C library's for the current locale, as JUCE's is,
+    so a set answers for the locale it was filled under. */
+class BankKeySet
+{
+public:
+    BankKeySet() = default;
+    explicit BankKeySet (const juce::StringArray& keys);
+
+    /** False, with the set unchanged, when it holds key already. */
+    bool add (const juce::String& key);
+    bool contains (const juce::String& key) const;
+
+private:
+    /** Alike for keys equal ignoring case: it hashes their upper-case code points. */
+    static juce::uint64 foldedHash (const juce::String& key) noexcept;
+
+    /** Keyed by foldedHash, so a lookup folds its key once and compares keys only on a hash match. */
+    std::unordered_multimap<juce::uint64, juce::String> keys;
+};
 
 /** The file a key names inside the bank, or an empty File for a key that could lead anywhere else:
     absolute, starting with "~", with an empty, "." or ".." component, a backslash or a control

@@ -1,7 +1,8 @@
 // The preset browser on a bank of 10,000 presets in 200 folders (warm file cache): how long opening it
-// holds the message thread, one search keystroke with the list update, and one step to the next
-// preset with the browser open and closed.
+// holds the message thread, one search keystroke with the list update (also with the favourites star
+// lit), and one step to the next preset with the browser open and closed.
 #include "platform/ProductConstants.h"
+#include "presets/Favourites.h"
 #include "presets/PresetBank.h"
 #include "presets/PresetFile.h"
 #include "processor/PluginProcessor.h"
@@ -21,23 +22,24 @@ constexpr int presetsPerFolder = 50;
 const char* const adjectives[] = { "Warm", "Dark", "Bright", "Soft", "Hard", "Wide", "Thin", "Fat" };
 const char* const nouns[] = { "Pad", "Lead", "Bass", "Drums", "Vocal", "Keys", "Strings", "Guitar" };
 
+/** Preset n of the bank, in folder n / presetsPerFolder. */
+juce::File presetFile (int n)
+{
+    return presetBankRoot()
+        .getChildFile ("Folder " + juce::String (n / presetsPerFolder))
+        .getChildFile (juce::String (adjectives[n % 8]) + " " + nouns[(n / 7) % 8] + " " + juce::String (n)
+                       + ProductNames::presetExtension);
+}
+
 void writeBank()
 {
-    const auto root = presetBankRoot();
-    for (int f = 0; f < folderCount; ++f)
+    for (int n = 0; n < folderCount * presetsPerFolder; ++n)
     {
-        const auto folder = root.getChildFile ("Folder " + juce::String (f));
-        for (int p = 0; p < presetsPerFolder; ++p)
-        {
-            const int n = f * presetsPerFolder + p;
-            PresetData record;
-            record.note = juce::String (adjectives[n % 8]) + " " + nouns[(n / 8) % 8] + " number " + juce::String (n);
-            record.tags = { adjectives[(n / 3) % 8], nouns[(n / 5) % 8] };
-            record.params[ParameterIds::driveId] = (float) (n % 24);
-            writePresetFile (folder.getChildFile (juce::String (adjectives[n % 8]) + " " + nouns[(n / 7) % 8] + " "
-                                                  + juce::String (n) + ProductNames::presetExtension),
-                             record);
-        }
+        PresetData record;
+        record.note = juce::String (adjectives[n % 8]) + " " + nouns[(n / 8) % 8] + " number " + juce::String (n);
+        record.tags = { adjectives[(n / 3) % 8], nouns[(n / 5) % 8] };
+        record.params[ParameterIds::driveId] = (float) (n % 24);
+        writePresetFile (presetFile (n), record);
     }
 }
 
@@ -92,6 +94,40 @@ void BM_SearchKeystroke (benchmark::State& state)
     browser.leaveSearch();
 }
 BENCHMARK (BM_SearchKeystroke)->Unit (benchmark::kMicrosecond);
+
+/** The same keystrokes with the star lit and state.range (0) favourites spread evenly over the bank. */
+void BM_StarredSearchKeystroke (benchmark::State& state)
+{
+    auto& browser = fixture().browser;
+    const auto favouriteCount = (int) state.range (0);
+    const auto presetCount = folderCount * presetsPerFolder;
+    juce::StringArray keys;
+    for (int i = 0; i < favouriteCount; ++i)
+        keys.add (bankKeyForFile (presetFile (i * presetCount / favouriteCount)));
+    if (! saveFavourites (keys))
+    {
+        state.SkipWithError ("the favourites could not be saved");
+        return;
+    }
+    browser.reloadFavourites();
+    browser.favouritesOnly = true;
+
+    const juce::String queries[] = { "warm pad", "warm pa" };
+    int i = 0;
+    for (auto _ : state)
+    {
+        browser.searchBox.setText (queries[i++ & 1], false);
+        browser.runSearch();
+        benchmark::DoNotOptimize (browser.matchCount);
+    }
+    state.counters["matches"] = browser.matchCount;
+
+    browser.leaveSearch();
+    browser.favouritesOnly = false;
+    saveFavourites ({});
+    browser.reloadFavourites();
+}
+BENCHMARK (BM_StarredSearchKeystroke)->ArgName ("favourites")->Arg (20)->Arg (2000)->Unit (benchmark::kMicrosecond);
 
 void BM_StepNext (benchmark::State& state)
 {

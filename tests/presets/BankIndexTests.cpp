@@ -3,6 +3,8 @@
 #include "PresetTestSupport.h"
 
 #include "presets/BankIndex.h"
+#include "presets/Favourites.h"
+#include "presets/PresetBank.h"
 #include "presets/PresetFile.h"
 #include "presets/SearchFolding.h"
 
@@ -196,6 +198,28 @@ TEST (BankIndex, EntriesCarryFoldedSearchData)
     EXPECT_EQ (unread.unreadCount, 1);
     EXPECT_EQ (unread.entries[0].searchText, "creme cafes");
     EXPECT_FALSE (unread.entries[0].wasRead);
+}
+
+TEST (BankIndex, EntriesCarryTheKeyBankKeyForFileGives)
+{
+    // Keys are relative to the bank root, where bankKeyForFile can answer for the same files.
+    const auto root = presetBankRoot();
+    for (const char* relativePath : { "Top.J294Preset", "Pads/Deep/Soft.J294Preset",
+                                      "Caf\xc3\xa9s/Cr\xc3\xa8me.J294Preset", "Back\\slash.J294Preset",
+                                      "Pads/Bell\x01Tone.J294Preset" })
+        writePreset (root.getChildFile (juce::String (juce::CharPointer_UTF8 (relativePath))), "");
+
+    const auto fresh = scan (root);
+    const auto unread = scan (root, nullptr, 0);
+    const auto reused = scan (root, &fresh);
+    for (const auto* index : { &fresh, &unread, &reused })
+    {
+        ASSERT_GE (index->entries.size(), 5u);
+        for (const auto& entry : index->entries)
+            EXPECT_EQ (entry.bankKey, bankKeyForFile (entry.file)) << entry.file.getFullPathName();
+    }
+    EXPECT_EQ (fresh.entries[(size_t) fresh.byPath.at (root.getChildFile ("Pads/Deep/Soft.J294Preset").getFullPathName())].bankKey,
+               "Pads/Deep/Soft.J294Preset");
 }
 
 TEST (BankIndex, FingerprintSumsPathHashesAndTimes)

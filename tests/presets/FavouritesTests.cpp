@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <clocale>
+
 namespace
 {
 juce::File preset (const juce::String& key)
@@ -59,6 +61,52 @@ TEST (BankKeys, SameOrInside)
     };
     for (const auto& [key, folder, inside] : table)
         EXPECT_EQ (isSameOrInsideKey (key, folder), inside) << key << " in " << folder;
+}
+
+TEST (BankKeys, TheKeySetMatchesExactlyAsTheListDoesIgnoringCase)
+{
+    // Pairs where upper-casing and lower-casing disagree, beside plain ones: the long s and dotless i
+    // upper-case to ASCII letters, the Kelvin sign lower-cases to k but stays itself in upper case.
+    const char* const keys[] = {
+        "Pads/Warm.J294Preset", "pads/WARM.J294Preset", "Pads/Warm.J294Preset ", "Pads/Warm.J294Prese",
+        "Caf\xc3\xa9.J294Preset", "CAF\xc3\x89.J294Preset", "\xc5\xbfub.J294Preset", "SUB.J294Preset",
+        "sub.J294Preset", "\xe2\x84\xaa" "ey.J294Preset", "key.J294Preset", "KEY.J294Preset", "\xc4\xb1" "d.J294Preset",
+        "ID.J294Preset", "\xcf\x83.J294Preset", "\xcf\x82.J294Preset", "\xc3\x9f.J294Preset", "SS.J294Preset",
+    };
+    juce::StringArray all;
+    for (const auto* key : keys)
+        all.add (juce::String (juce::CharPointer_UTF8 (key)));
+
+    const juce::String saved = std::setlocale (LC_CTYPE, nullptr);
+    // The C locale maps ASCII only; a UTF-8 one, as a host may set, maps the rest as well.
+    for (const char* locale : { "C", "C.UTF-8" })
+    {
+        ASSERT_NE (std::setlocale (LC_CTYPE, locale), nullptr) << locale;
+        if (juce::String (locale) != "C")
+        {
+            ASSERT_TRUE (all[6].equalsIgnoreCase (all[7]) && ! all[9].equalsIgnoreCase (all[10]))
+                << "the C library should map the long s and keep the Kelvin sign in " << locale;
+        }
+
+        // Every pair, each stored alone and all stored together.
+        for (const auto& stored : all)
+            for (const auto& asked : all)
+                EXPECT_EQ (BankKeySet (juce::StringArray (stored)).contains (asked), stored.equalsIgnoreCase (asked))
+                    << locale << ": " << stored << " / " << asked;
+
+        juce::StringArray firstOfEach;
+        BankKeySet together;
+        for (const auto& key : all)
+        {
+            EXPECT_EQ (together.add (key), ! firstOfEach.contains (key, true)) << locale << ": " << key;
+            if (! firstOfEach.contains (key, true))
+                firstOfEach.add (key);
+        }
+        for (const auto& asked : all)
+            EXPECT_TRUE (together.contains (asked)) << locale << ": " << asked;
+        EXPECT_FALSE (together.contains ("Pads/Cold.J294Preset"));
+    }
+    std::setlocale (LC_CTYPE, saved.toRawUTF8());
 }
 
 TEST (Favourites, StoredValueIsCleanedWhenRead)

@@ -579,15 +579,14 @@ void VNBankBrowser::runSearch()
         {
             if (isGone (entry.file))
                 continue;
-            if (favouritesOnly)
-            {
-                const auto key = bankKeyForFile (entry.file);
-                if (key.isEmpty() || ! favourites.contains (key, true))
-                    continue;
-            }
             const auto matchesAll = std::all_of (words.begin(), words.end(), [&entry] (const juce::String& word)
                                                  { return matchesSearchToken (word, entry.searchText, entry.foldedTags); });
             if (! matchesAll)
+                continue;
+            // The scan made each entry's key: building them here would hold the message thread for
+            // tens of milliseconds per keystroke on a large bank. Asked only of matches, since folding a
+            // key for the lookup costs about as much as matching the words.
+            if (favouritesOnly && (entry.bankKey.isEmpty() || ! favouriteKeys.contains (entry.bankKey)))
                 continue;
             ++matchCount;
             if (rowPaths.size() < maxSearchRows)

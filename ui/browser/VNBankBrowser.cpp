@@ -386,12 +386,13 @@ bool VNBankBrowser::isRowFavourite (int row) const
     if (! juce::isPositiveAndBelow (row, rowPaths.size()))
         return false;
     const auto key = bankKeyForFile (juce::File (rowPaths[row]));
-    return key.isNotEmpty() && favourites.contains (key, true);
+    return key.isNotEmpty() && favouriteKeys.contains (key);
 }
 
 void VNBankBrowser::reloadFavourites()
 {
     favourites = loadFavourites();
+    favouriteKeys = BankKeySet (favourites);
 }
 
 //==============================================================================

@@ -5,6 +5,7 @@
 
 #include "presets/BankIndex.h"
 #include "presets/BankScanThread.h"
+#include "presets/Favourites.h"
 #include "processor/PluginProcessor.h"
 #include "ui/browser/BrowserWidgets.h"
 #include "ui/widgets/InlineMenu.h"
@@ -399,6 +400,8 @@ public:
     int currentFolder = 0;
     ViewMode viewMode = ViewMode::Folder;
     juce::StringArray favourites;
+    /** The same keys, for the per-row and per-entry star lookups; reloadFavourites keeps both. */
+    BankKeySet favouriteKeys;
     bool bankHasEntries = false;
     juce::String stepPrevious, stepNext, stepViewKey;
     juce::String loadedName { "INIT" };

@@ -333,6 +333,28 @@ TEST (BrowserSearch, TheStarRestrictsToFavouritesAndReRunsAtOnce)
                                      "tags only. The star is lit, so only favorites were considered.");
 }
 
+TEST (BrowserSearch, TheStarFindsKeysStoredInAnotherCaseAndDropsAnUnstarredRowAtOnce)
+{
+    SearchFixture f;
+    writePreset ("Pads/Lead One");
+    writePreset ("Lead Two");
+    writePreset ("Lead Three");
+    auto& b = f.open();
+    f.waitForScan();
+    // Written by hand or by an older list: the letter case differs from the files' names.
+    ASSERT_TRUE (saveFavourites ({ "PADS/lead one.J294Preset", "lead TWO.J294Preset" }));
+    b.reloadFavourites();
+    b.favouritesOnly = true;
+
+    f.search ("lead");
+    EXPECT_EQ (namesOf (b.rowPaths).joinIntoString (", "), "Lead Two, Lead One");
+
+    b.toggleFavourite (namesOf (b.rowPaths).indexOf ("Lead Two"));
+    dispatchFor (20);
+    EXPECT_EQ (namesOf (b.rowPaths).joinIntoString (", "), "Lead One");
+    EXPECT_EQ (loadFavourites(), juce::StringArray ({ "PADS/lead one.J294Preset" }));
+}
+
 TEST (BrowserSearch, WhatTheBrowserMovedOrDeletedStaysOutUntilANewerScan)
 {
     SearchFixture f;
