@@ -18,14 +18,29 @@ if(J294_SANITIZE)
     add_compile_definitions(JUCE_LOG_ASSERTIONS=1)
 endif()
 
-# A fuzzing build instruments everything for coverage, so the same (clang) build serves the unit
-# tests under the sanitizers and the libFuzzer targets; only the fuzz targets link libFuzzer's main.
+# A fuzzing build serves both the unit tests under the sanitizers and the libFuzzer targets (only the
+# fuzz targets link libFuzzer's main). Coverage instrumentation, which guides the fuzzers, goes on the
+# code they can reach: the model, the processor with its state, presets, MIDI maps and platform
+# helpers, and JUCE's non-graphical modules (XML, ValueTree, parameters). The interface, JUCE's
+# graphics and GUI modules, the tests and the build-time tools are never run by a fuzz target, and
+# instrumenting them would only slow their build and the unit tests.
 if(J294_FUZZ)
     if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
         message(FATAL_ERROR "J294_FUZZ needs clang (-DCMAKE_CXX_COMPILER=clang++ -DCMAKE_C_COMPILER=clang)")
     endif()
-    add_compile_options(-fsanitize=fuzzer-no-link)
+    set(J294_FUZZ_COVERAGE_FLAGS -fsanitize=fuzzer-no-link)
+    set(J294_FUZZ_JUCE_MODULES juce_core juce_events juce_data_structures juce_audio_basics juce_audio_processors)
 endif()
+
+# j294_fuzz_coverage(SOURCES...): instruments SOURCES for the fuzzers in a fuzzing build. Source
+# properties are per folder: call it in the folder that defines the target compiling SOURCES. clang
+# refuses a precompiled header built without the instrumentation, so these sources go without one.
+function(j294_fuzz_coverage)
+    if(J294_FUZZ AND ARGN)
+        set_property(SOURCE ${ARGN} APPEND PROPERTY COMPILE_OPTIONS ${J294_FUZZ_COVERAGE_FLAGS})
+        set_property(SOURCE ${ARGN} PROPERTY SKIP_PRECOMPILE_HEADERS ON)
+    endif()
+endfunction()
 
 # Every target of the project compiles with the plug-in's warning flags (JUCE's recommended set). CI
 # turns them into errors in the project's own sources, never in JUCE's module sources that some of the

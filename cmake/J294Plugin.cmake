@@ -19,15 +19,27 @@ juce_add_plugin(J294Tenvora
     COPY_PLUGIN_AFTER_BUILD FALSE)
 
 set(J294_SOURCE_DIRS processor platform presets midi ui/widgets ui/editor ui/browser)
+# The folders whose code a fuzz target can reach (see J294Options.cmake).
+set(J294_FUZZED_SOURCE_DIRS processor platform presets midi)
 set(J294_SOURCES)
 foreach(dir IN LISTS J294_SOURCE_DIRS)
     file(GLOB dir_sources CONFIGURE_DEPENDS
         "${PROJECT_SOURCE_DIR}/${dir}/*.cpp" "${PROJECT_SOURCE_DIR}/${dir}/*.c")
     list(APPEND J294_SOURCES ${dir_sources})
+    if(dir IN_LIST J294_FUZZED_SOURCE_DIRS)
+        j294_fuzz_coverage(${dir_sources})
+    endif()
 endforeach()
+if(J294_FUZZ)
+    foreach(module IN LISTS J294_FUZZ_JUCE_MODULES)
+        file(GLOB module_sources "${JUCE_MODULES_DIR}/${module}/*.cpp")
+        j294_fuzz_coverage(${module_sources})
+    endforeach()
+endif()
 target_sources(J294Tenvora PRIVATE ${J294_SOURCES})
 target_include_directories(J294Tenvora PUBLIC "${PROJECT_SOURCE_DIR}")
 j294_own_warnings(J294Tenvora)
+j294_precompile_headers(J294Tenvora JUCE)
 
 target_compile_definitions(J294Tenvora PUBLIC
     JUCE_VST3_CAN_REPLACE_VST2=0

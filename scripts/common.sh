@@ -17,8 +17,8 @@ ensure_packages() {
     DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
 }
 
-build_packages=(cmake make g++ pkg-config ccache juce-modules-source libgtest-dev libbenchmark-dev libsleef-dev
-                libfreetype-dev libfontconfig-dev fonts-dejavu-core)
+build_packages=(cmake ninja-build make g++ lld pkg-config ccache juce-modules-source libgtest-dev libbenchmark-dev
+                libsleef-dev libfreetype-dev libfontconfig-dev fonts-dejavu-core)
 test_packages=(xvfb xauth ardour clang libclang-rt-14-dev binutils)
 
 # ccache keyed on paths relative to the checkout, so clones in other folders share the cache.
@@ -26,10 +26,13 @@ export CCACHE_BASEDIR="$root"
 export CCACHE_MAXSIZE="${CCACHE_MAXSIZE:-8G}"
 jobs=$(nproc)
 
-# configure BUILD_DIR [extra cmake args...]
+# configure BUILD_DIR [extra cmake args...]: a new build folder uses Ninja; one configured before keeps
+# the generator it has (CMake cannot switch a folder's generator).
 configure() {
     local dir="$1"; shift
-    cmake -S "$root" -B "$dir" -DCMAKE_BUILD_TYPE=Release \
+    local generator=()
+    [ -f "$dir/CMakeCache.txt" ] || generator=(-G Ninja)
+    cmake -S "$root" -B "$dir" "${generator[@]}" -DCMAKE_BUILD_TYPE=Release \
         -DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache "$@" >/dev/null
 }
 
