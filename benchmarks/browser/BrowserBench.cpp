@@ -79,10 +79,9 @@ void BM_OpenBrowser (benchmark::State& state)
 }
 BENCHMARK (BM_OpenBrowser)->Unit (benchmark::kMillisecond);
 
-void BM_SearchKeystroke (benchmark::State& state)
+/** One search keystroke per iteration: alternating queries, so every run changes the rows as typing does. */
+void typeSearchKeystrokes (benchmark::State& state, VNBankBrowser& browser)
 {
-    auto& browser = fixture().browser;
-    // Alternating queries, so every run changes the rows as typing does.
     const juce::String queries[] = { "warm pad", "warm pa" };
     int i = 0;
     for (auto _ : state)
@@ -91,6 +90,12 @@ void BM_SearchKeystroke (benchmark::State& state)
         browser.runSearch();
         benchmark::DoNotOptimize (browser.matchCount);
     }
+}
+
+void BM_SearchKeystroke (benchmark::State& state)
+{
+    auto& browser = fixture().browser;
+    typeSearchKeystrokes (state, browser);
     browser.leaveSearch();
 }
 BENCHMARK (BM_SearchKeystroke)->Unit (benchmark::kMicrosecond);
@@ -112,14 +117,7 @@ void BM_StarredSearchKeystroke (benchmark::State& state)
     browser.reloadFavourites();
     browser.favouritesOnly = true;
 
-    const juce::String queries[] = { "warm pad", "warm pa" };
-    int i = 0;
-    for (auto _ : state)
-    {
-        browser.searchBox.setText (queries[i++ & 1], false);
-        browser.runSearch();
-        benchmark::DoNotOptimize (browser.matchCount);
-    }
+    typeSearchKeystrokes (state, browser);
     state.counters["matches"] = browser.matchCount;
 
     browser.leaveSearch();
