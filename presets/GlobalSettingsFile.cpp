@@ -75,10 +75,7 @@ bool saveDurably (juce::PropertiesFile& settings)
         return false;
 
     const auto text = settingsDocument (settings).toString();
-    if (! j294::replaceFileDurably (file, text.toRawUTF8(), text.getNumBytesAsUTF8()))
-        return false;
-    settings.setNeedsToBeSaved (false);
-    return true;
+    return j294::replaceFileDurably (file, text.toRawUTF8(), text.getNumBytesAsUTF8());
 }
 } // namespace
 

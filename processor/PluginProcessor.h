@@ -153,11 +153,10 @@ public:
     /** A copy of the loaded preset's file, taken under stateLock; empty when nothing is loaded. */
     juce::File getCurrentPresetFile();
 
-    /** The loaded preset's file and the modification time it was recorded with, read together. */
+    /** The loaded preset's file and the stamp it was recorded with, read together. */
     struct LoadedPresetRecord
     {
         juce::File file;
-        juce::int64 modificationTime = 0;
         /** What the file was when it was recorded; compare with isStale. */
         FileStamp stamp;
     };

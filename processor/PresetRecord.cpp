@@ -131,7 +131,7 @@ juce::File PluginProcessor::getCurrentPresetFile()
 PluginProcessor::LoadedPresetRecord PluginProcessor::getLoadedPresetRecord()
 {
     const juce::ScopedLock lock (stateLock);
-    return { currentPresetFile, currentPresetMtime, currentPresetStamp };
+    return { currentPresetFile, currentPresetStamp };
 }
 
 void PluginProcessor::SlotSeeder::handleAsyncUpdate()

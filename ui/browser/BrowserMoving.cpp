@@ -3,6 +3,7 @@
 #include "presets/Favourites.h"
 #include "presets/PresetBank.h"
 #include "presets/PresetTexts.h"
+#include "presets/SavePlanning.h"
 #include "ui/browser/VNBankBrowser.h"
 
 namespace
@@ -198,17 +199,20 @@ void VNBankBrowser::movePresetTo (const juce::String& path, int folderIndex)
         setStatus (where + " already has a " + name + ". Rename one of them first; nothing was moved.");
         return;
     }
+    // Judged before the move, which changes the file's status-change time: an unchanged loaded preset
+    // is stamped afresh where it now lies, a changed one keeps the stamp it was loaded with.
+    const auto loaded = processor.getLoadedPresetRecord();
+    const auto movesLoaded = loaded.file == file;
+    const auto loadedUnchanged = movesLoaded && ! isStale (file, loaded.stamp);
     if (! moveWithoutReplace (file, target))
     {
         setStatus (couldNotMove);
         return;
     }
 
-    if (const auto loaded = processor.getLoadedPresetRecord(); loaded.file == file)
-    {
-        // A move keeps the file's time: the time it was loaded at still tells whether it changed since.
-        processor.setCurrentPresetRecord (target, target.getFileNameWithoutExtension(), loaded.modificationTime);
-    }
+    if (movesLoaded)
+        processor.setCurrentPresetRecord (target, target.getFileNameWithoutExtension(),
+                                          loadedUnchanged ? stampOf (target) : loaded.stamp);
 
     juce::String error;
     const auto followed = renameFavourites (file, target, error);

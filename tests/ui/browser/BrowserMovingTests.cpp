@@ -348,6 +348,17 @@ TEST (BrowserMoving, TheLoadedPresetRecordFollowsItsFile)
         EXPECT_EQ (f.processor.currentPresetMtime, 12345);
     }
     {
+        // Unchanged since it was loaded: the browser's own move is no change on disk at the next SAVE.
+        MovingFixture f;
+        const auto saw = presetAt ("Lead/Saw");
+        f.processor.setCurrentPresetRecord (saw, "Saw");
+        f.drop (saw.getFullPathName(), "Bass");
+        const auto record = f.processor.getLoadedPresetRecord();
+        EXPECT_EQ (record.file, presetAt ("Bass/Saw"));
+        EXPECT_TRUE (record.stamp.full);
+        EXPECT_FALSE (isStale (record.file, record.stamp));
+    }
+    {
         MovingFixture f;
         f.processor.setCurrentPresetRecord (presetAt ("Bass/Deep/Low"), "Low as loaded", 777);
         f.drop (folderDrag (bankPath ("Bass")), "Lead");
