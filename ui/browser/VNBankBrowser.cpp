@@ -4,18 +4,10 @@
 
 #include "platform/DesktopLauncher.h"
 #include "presets/Favourites.h"
+#include "ui/widgets/Deadline.h"
 #include "ui/widgets/InlineMenu.h"
 #include "ui/widgets/KeyboardFocus.h"
 #include "ui/widgets/Palette.h"
-
-namespace
-{
-/** Millisecond-counter times compared so that the counter may wrap. */
-bool isAtOrBefore (juce::uint32 now, juce::uint32 deadline) noexcept
-{
-    return static_cast<juce::int32> (now - deadline) <= 0;
-}
-} // namespace
 
 VNBankBrowser::VNBankBrowser (PluginProcessor& processorToUse)
     : openExternally ([] (const juce::String& target) { return j294::openWithDesktop (target); }),
@@ -341,7 +333,7 @@ void VNBankBrowser::setStatus (const juce::String& text)
     }
 
     statusText = text;
-    statusExpiry = clock() + statusHoldMs;
+    statusExpiry = j294::deadlineAfter (clock(), statusHoldMs);
     repaint();
 }
 
@@ -409,7 +401,7 @@ void VNBankBrowser::timerCallback()
             savePanel.hintText.clear();
     }
 
-    if (statusExpiry != 0 && ! isAtOrBefore (clock(), statusExpiry))
+    if (statusExpiry != 0 && j294::millisecondsSince (clock(), statusExpiry) > 0)
     {
         statusExpiry = 0;
         statusText.clear();
@@ -461,9 +453,9 @@ void VNBankBrowser::placeOutsideCatcher()
         return;
     }
 
-    if (parent != nullptr && outsideCatcher.swallowUntil != 0 && isAtOrBefore (now, outsideCatcher.swallowUntil))
+    if (parent != nullptr && outsideCatcher.swallowUntil != 0 && j294::millisecondsSince (now, outsideCatcher.swallowUntil) <= 0)
     {
-        outsideCatcher.startTimer (static_cast<int> (outsideCatcher.swallowUntil - now) + 1);
+        outsideCatcher.startTimer (1 - j294::millisecondsSince (now, outsideCatcher.swallowUntil));
         return;
     }
 
@@ -485,7 +477,7 @@ bool VNBankBrowser::OutsideCatcher::hitTest (int x, int y)
     if (owner.isVisible())
         return ! owner.getBounds().contains (x, y);
 
-    return swallowUntil != 0 && isAtOrBefore (owner.clock(), swallowUntil);
+    return swallowUntil != 0 && j294::millisecondsSince (owner.clock(), swallowUntil) <= 0;
 }
 
 void VNBankBrowser::OutsideCatcher::mouseDown (const juce::MouseEvent& e)
@@ -501,16 +493,14 @@ void VNBankBrowser::OutsideCatcher::mouseDown (const juce::MouseEvent& e)
     if (e.getNumberOfClicks() > 1 && now - owner.shownAt <= doubleClickMs)
         return;
 
-    swallowUntil = now + doubleClickMs;
-    if (swallowUntil == 0)
-        swallowUntil = 1;
+    swallowUntil = j294::deadlineAfter (now, doubleClickMs);
     owner.setBrowserVisible (false);
 }
 
 void VNBankBrowser::OutsideCatcher::visibilityChanged()
 {
     if (isVisible() && ! owner.isVisible()
-        && (swallowUntil == 0 || ! isAtOrBefore (owner.clock(), swallowUntil)))
+        && (swallowUntil == 0 || j294::millisecondsSince (owner.clock(), swallowUntil) > 0))
         owner.placeOutsideCatcher();
 }
 

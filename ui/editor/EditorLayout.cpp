@@ -77,10 +77,12 @@ juce::Rectangle<int> PluginEditor::fitContentBox (juce::Rectangle<int> bounds)
 
 juce::Rectangle<int> PluginEditor::designToPixels (juce::Rectangle<float> design, juce::Rectangle<int> box)
 {
-    const auto sx = (float) box.getWidth() / (float) designWidth;
-    const auto sy = (float) box.getHeight() / (float) designHeight;
-    return { box.getX() + (int) (design.getX() * sx), box.getY() + (int) (design.getY() * sy),
-             (int) (design.getWidth() * sx), (int) (design.getHeight() * sy) };
+    // Multiplied before divided: v x (bw / 910) rounds the ratio first and lands a pixel short at
+    // some widths (1131 among them).
+    const auto bw = (float) box.getWidth(), bh = (float) box.getHeight();
+    const auto x = [bw] (float v) { return (int) (v * bw / (float) designWidth); };
+    const auto y = [bh] (float v) { return (int) (v * bh / (float) designHeight); };
+    return { box.getX() + x (design.getX()), box.getY() + y (design.getY()), x (design.getWidth()), y (design.getHeight()) };
 }
 
 void PluginEditor::resized()

@@ -3,6 +3,7 @@
 
 #include "platform/ProductConstants.h"
 #include "processor/GlobalSettings.h"
+#include "ui/widgets/Deadline.h"
 
 void PluginEditor::refreshMeters()
 {
@@ -64,7 +65,7 @@ void PluginEditor::refreshMeters()
         }
     }
 
-    if (copyLitUntil != 0 && hasPassed (clock(), copyLitUntil))
+    if (copyLitUntil != 0 && j294::hasPassed (clock(), copyLitUntil))
     {
         copyLitUntil = 0;
         if (abCopyIcon != nullptr)

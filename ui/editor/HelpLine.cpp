@@ -5,6 +5,7 @@
 #include "platform/ProductConstants.h"
 #include "presets/GlobalSettingsFile.h"
 #include "processor/GlobalSettings.h"
+#include "ui/widgets/Deadline.h"
 #include "ui/editor/HelpZones.h"
 
 namespace
@@ -18,7 +19,7 @@ void PluginEditor::updateHelpStrip()
     const auto now = clock();
     if (messageDeadline != 0)
     {
-        if (! hasPassed (now, messageDeadline))
+        if (! j294::hasPassed (now, messageDeadline))
             return;
         messageDeadline = 0;
     }
@@ -155,10 +156,7 @@ void PluginEditor::showMessage (const juce::String& text)
 void PluginEditor::showMessageFor (const juce::String& text, juce::uint32 holdMs)
 {
     messageText = text;
-    // 0 means no message, so a deadline landing on it moves by a millisecond.
-    messageDeadline = clock() + holdMs;
-    if (messageDeadline == 0)
-        messageDeadline = 1;
+    messageDeadline = j294::deadlineAfter (clock(), holdMs);
     helpLabel.setText (messageText, juce::dontSendNotification);
 }
 

@@ -6,6 +6,7 @@
 #include "platform/ParameterGesture.h"
 #include "platform/ProductConstants.h"
 #include "processor/GlobalSettings.h"
+#include "ui/widgets/Deadline.h"
 #include "ui/widgets/MeterLook.h"
 #include "ui/widgets/SkinImages.h"
 
@@ -321,9 +322,7 @@ void PluginEditor::buildHeaderIcons()
     abCopyIcon->onClick = [this] (const juce::MouseEvent&)
     {
         copyABSlot();
-        copyLitUntil = clock() + copyLitMs;
-        if (copyLitUntil == 0)
-            copyLitUntil = 1;
+        copyLitUntil = j294::deadlineAfter (clock(), copyLitMs);
         abCopyIcon->repaint();
     };
     abCopyIcon->getState = [this, &slots] (bool hovered)
@@ -331,7 +330,7 @@ void PluginEditor::buildHeaderIcons()
         const auto slotB = slots.current == 1;
         if (hovered)
             return slotB ? 3 : 1;
-        const auto lit = copyLitUntil != 0 && ! hasPassed (clock(), copyLitUntil);
+        const auto lit = copyLitUntil != 0 && ! j294::hasPassed (clock(), copyLitUntil);
         return (slotB ? 2 : 0) + (lit ? 1 : 0);
     };
     tipsIcon->getState = [] (bool) { return tooltipsOnSetting.load() ? 1 : 0; };
@@ -453,9 +452,4 @@ bool PluginEditor::isOverlayOpen() const
 {
     return aboutWindow.openFlag != 0 || (midiPanel != nullptr && midiPanel->isVisible())
            || (bankBrowser != nullptr && bankBrowser->isVisible()) || inlineMenu.isVisible();
-}
-
-bool PluginEditor::hasPassed (juce::uint32 now, juce::uint32 deadline) noexcept
-{
-    return (juce::int32) (now - deadline) >= 0;
 }

@@ -294,8 +294,6 @@ private:
     /** The help target under the mouse (or latched), and the position it is judged at. */
     juce::Component* findHelpTarget (juce::Point<int>& position);
     juce::String helpTextFor (juce::Component* target, juce::Point<int> position);
-    /** True once the millisecond counter reached the deadline; survives the counter wrapping. */
-    static bool hasPassed (juce::uint32 now, juce::uint32 deadline) noexcept;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PluginEditor)
 };

@@ -1,6 +1,7 @@
 // The four limit lamps and the NEG. WARN threshold box.
 #include "ui/widgets/LimitLamps.h"
 
+#include "ui/widgets/Deadline.h"
 #include "ui/widgets/PanelPalette.h"
 
 namespace
@@ -48,12 +49,12 @@ bool LimitLamps::pollLimitEvents (juce::uint32 now)
         auto& until = litUntil[(size_t) i];
         if (*events[i] && (*events[i])())
         {
-            until = now + litMs;
+            until = j294::deadlineAfter (now, litMs);
             changed = true;
             if (onLampEvent)
                 onLampEvent (i);
         }
-        else if (until != 0 && until <= now)
+        else if (until != 0 && j294::hasPassed (now, until))
         {
             until = 0;
             changed = true;
@@ -78,7 +79,8 @@ bool LimitLamps::isLit (int lamp, juce::uint32 now) const noexcept
 {
     if (! juce::isPositiveAndBelow (lamp, (int) lampCount) || (lamp == lrLimitLamp && monoMode))
         return false;
-    return now < litUntil[(size_t) lamp];
+    const auto until = litUntil[(size_t) lamp];
+    return until != 0 && ! j294::hasPassed (now, until);
 }
 
 bool LimitLamps::usesImageLook() const noexcept

@@ -1,6 +1,7 @@
 // The "MOD. %" meter: the modulation peak from 0 to 125 %, with four fading limit texts.
 #include "ui/widgets/ModulationMeter.h"
 
+#include "ui/widgets/Deadline.h"
 #include "ui/widgets/PanelPalette.h"
 
 namespace
@@ -23,11 +24,6 @@ float modulationAngle (float fraction)
     return MeterLook::scaleAngle (fraction / scaleTop);
 }
 
-/** Milliseconds since the stamp, as a signed difference so that the counter may wrap. */
-int sinceStamp (juce::uint32 now, juce::uint32 stamp)
-{
-    return (int) (juce::int32) (now - stamp);
-}
 } // namespace
 
 ModulationMeter::ModulationMeter (std::function<float()> getModulationPeak)
@@ -50,7 +46,7 @@ void ModulationMeter::stampLampText (int index, juce::uint32 now)
 {
     if (! juce::isPositiveAndBelow (index, (int) lampTextCount))
         return;
-    lampStamps[(size_t) index] = now + stampLeadMs;
+    lampStamps[(size_t) index] = j294::deadlineAfter (now, stampLeadMs);
     if (! usesImageLook())
         repaint();
 }
@@ -62,7 +58,7 @@ bool ModulationMeter::tickLampTexts (juce::uint32 now)
     {
         if (stamp == 0)
             continue;
-        const auto since = sinceStamp (now, stamp);
+        const auto since = j294::millisecondsSince (now, stamp);
         if (since > lastFadeMs)
             stamp = 0;
         if (since > 0)
@@ -115,7 +111,7 @@ void ModulationMeter::paintVector (juce::Graphics& g)
         const auto stamp = lampStamps[(size_t) i];
         if (stamp == 0)
             continue;
-        const auto since = sinceStamp (now, stamp);
+        const auto since = j294::millisecondsSince (now, stamp);
         if (since > lastFadeMs)
             continue;
         const auto fade = since <= 0 ? 1.0f : juce::square (1.0f - (float) since / (float) fadeMs);

@@ -4,6 +4,7 @@
 #include <juce_graphics/juce_graphics.h>
 
 #include <functional>
+#include <thread>
 #include <vector>
 
 namespace LAFs
@@ -18,8 +19,30 @@ juce::Image loadSkinImage (const juce::String& fileName);
 
 /** Decodes every picture of the skin at once, one thread per core, and returns them: while the result
     is held, loadSkinImage finds each of them in the shared image cache. Opening a window this way
-    takes a fraction of decoding the strips one after the other as the widgets ask for them. */
+    takes a fraction of decoding the strips one after the other as the widgets ask for them.
+    Message thread only: the workers only decode, and this thread fills the cache. */
 std::vector<juce::Image> decodeSkinInParallel();
+
+namespace skin_detail
+{
+/** One embedded picture's encoded bytes. */
+struct EncodedPicture
+{
+    const void* data = nullptr;
+    size_t size = 0;
+};
+
+using PictureDecoder = std::function<juce::Image (const EncodedPicture&)>;
+using ThreadStarter = std::function<std::thread (std::function<void()>)>;
+
+std::thread startStdThread (std::function<void()> work);
+
+/** Decodes the pictures on the calling thread and up to workerCount threads made by startThread, and
+    returns them in order. A thread that cannot start leaves its share to the others; a decode that
+    throws on a worker is done again on the calling thread; every thread is joined before returning. */
+std::vector<juce::Image> decodeInParallel (const std::vector<EncodedPicture>& pictures, int workerCount,
+                                           const PictureDecoder& decode, const ThreadStarter& startThread);
+} // namespace skin_detail
 
 /** Where loadSkinImage takes its pictures from. Tests and the screenshot tool use it to supply or
     withhold pictures; an empty function restores the embedded resources. Message thread only. */

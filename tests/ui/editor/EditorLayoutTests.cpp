@@ -5,6 +5,7 @@
 #include "presets/PresetBank.h"
 #include "presets/PresetFile.h"
 
+#include <cmath>
 #include <vector>
 
 using editortest::EditorFixture;
@@ -35,38 +36,39 @@ struct Placed
 {
     const char* child;
     Rect at910, at1820;
+    juce::Rectangle<float> design; // on the 910 x 505 canvas
 };
 
 // The design rectangles truncated to pixels at 910 x 505 and 1820 x 1010.
 const std::vector<Placed> skinnedLayout = {
-    { "depthFace", { 54, 71, 83, 86 }, { 109, 143, 166, 172 } },
-    { "modMeter", { 212, 71, 83, 86 }, { 425, 143, 166, 172 } },
-    { "sagMeter", { 615, 71, 83, 86 }, { 1230, 143, 166, 172 } },
-    { "mismatchFace", { 773, 71, 83, 86 }, { 1546, 143, 166, 172 } },
-    { "vuMeter", { 350, 70, 220, 145 }, { 700, 140, 440, 290 } },
-    { "limitLamps", { 190, 177, 128, 37 }, { 380, 355, 256, 75 } },
-    { "goniometer", { 350, 245, 212, 232 }, { 700, 490, 425, 465 } },
-    { "helpLabel", { 47, 481, 816, 19 }, { 95, 962, 1632, 39 } },
-    { "menuButton", { 875, 3, 31, 19 }, { 1751, 6, 62, 38 } },
-    { "bypassIcon", { 4, 3, 30, 19 }, { 9, 6, 60, 38 } },
-    { "prevIcon", { 37, 3, 19, 19 }, { 75, 6, 39, 38 } },
-    { "nextIcon", { 228, 3, 19, 19 }, { 457, 6, 39, 38 } },
-    { "tipsIcon", { 763, 3, 20, 19 }, { 1527, 6, 40, 38 } },
-    { "midiLearnButton", { 739, 3, 20, 19 }, { 1479, 6, 40, 38 } },
-    { "abSwitchIcon", { 787, 3, 48, 19 }, { 1575, 6, 96, 38 } },
-    { "abCopyIcon", { 839, 3, 32, 19 }, { 1679, 6, 64, 38 } },
+    { "depthFace", { 54, 71, 83, 86 }, { 109, 143, 166, 172 }, { 54.5f, 71.5f, 83.0f, 86.0f } },
+    { "modMeter", { 212, 71, 83, 86 }, { 425, 143, 166, 172 }, { 212.5f, 71.5f, 83.0f, 86.0f } },
+    { "sagMeter", { 615, 71, 83, 86 }, { 1230, 143, 166, 172 }, { 615.0f, 71.5f, 83.0f, 86.0f } },
+    { "mismatchFace", { 773, 71, 83, 86 }, { 1546, 143, 166, 172 }, { 773.0f, 71.5f, 83.0f, 86.0f } },
+    { "vuMeter", { 350, 70, 220, 145 }, { 700, 140, 440, 290 }, { 350.0f, 70.0f, 220.0f, 145.0f } },
+    { "limitLamps", { 190, 177, 128, 37 }, { 380, 355, 256, 75 }, { 190.0f, 177.5f, 128.0f, 37.5f } },
+    { "goniometer", { 350, 245, 212, 232 }, { 700, 490, 425, 465 }, { 350.0f, 245.0f, 212.5f, 232.5f } },
+    { "helpLabel", { 47, 481, 816, 19 }, { 95, 962, 1632, 39 }, { 47.5f, 481.0f, 816.0f, 19.5f } },
+    { "menuButton", { 875, 3, 31, 19 }, { 1751, 6, 62, 38 }, { 875.5f, 3.0f, 31.0f, 19.0f } },
+    { "bypassIcon", { 4, 3, 30, 19 }, { 9, 6, 60, 38 }, { 4.5f, 3.0f, 30.0f, 19.0f } },
+    { "prevIcon", { 37, 3, 19, 19 }, { 75, 6, 39, 38 }, { 37.5f, 3.0f, 19.5f, 19.0f } },
+    { "nextIcon", { 228, 3, 19, 19 }, { 457, 6, 39, 38 }, { 228.5f, 3.0f, 19.5f, 19.0f } },
+    { "tipsIcon", { 763, 3, 20, 19 }, { 1527, 6, 40, 38 }, { 763.5f, 3.0f, 20.0f, 19.0f } },
+    { "midiLearnButton", { 739, 3, 20, 19 }, { 1479, 6, 40, 38 }, { 739.5f, 3.0f, 20.0f, 19.0f } },
+    { "abSwitchIcon", { 787, 3, 48, 19 }, { 1575, 6, 96, 38 }, { 787.5f, 3.0f, 48.0f, 19.0f } },
+    { "abCopyIcon", { 839, 3, 32, 19 }, { 1679, 6, 64, 38 }, { 839.5f, 3.0f, 32.0f, 19.0f } },
 };
 
 const std::vector<Placed> vectorLayout = {
-    { "depthFace", { 14, 44, 96, 68 }, { 28, 88, 192, 136 } },
-    { "modMeter", { 116, 44, 198, 118 }, { 232, 88, 396, 236 } },
-    { "sagMeter", { 560, 44, 146, 118 }, { 1120, 88, 292, 236 } },
-    { "mismatchFace", { 737, 44, 96, 68 }, { 1474, 88, 192, 136 } },
-    { "vuMeter", { 356, 46, 196, 114 }, { 712, 92, 392, 228 } },
-    { "limitLamps", { 314, 44, 34, 200 }, { 628, 88, 68, 400 } },
-    { "goniometer", { 354, 166, 200, 200 }, { 708, 332, 400, 400 } },
-    { "helpLabel", { 14, 372, 844, 18 }, { 28, 744, 1688, 36 } },
-    { "menuButton", { 834, 14, 24, 24 }, { 1668, 28, 48, 48 } },
+    { "depthFace", { 14, 44, 96, 68 }, { 28, 88, 192, 136 }, { 14.0f, 44.0f, 96.0f, 68.0f } },
+    { "modMeter", { 116, 44, 198, 118 }, { 232, 88, 396, 236 }, { 116.0f, 44.0f, 198.0f, 118.0f } },
+    { "sagMeter", { 560, 44, 146, 118 }, { 1120, 88, 292, 236 }, { 560.0f, 44.0f, 146.0f, 118.0f } },
+    { "mismatchFace", { 737, 44, 96, 68 }, { 1474, 88, 192, 136 }, { 737.0f, 44.0f, 96.0f, 68.0f } },
+    { "vuMeter", { 356, 46, 196, 114 }, { 712, 92, 392, 228 }, { 356.0f, 46.0f, 196.0f, 114.0f } },
+    { "limitLamps", { 314, 44, 34, 200 }, { 628, 88, 68, 400 }, { 314.0f, 44.0f, 34.0f, 200.0f } },
+    { "goniometer", { 354, 166, 200, 200 }, { 708, 332, 400, 400 }, { 354.0f, 166.0f, 200.0f, 200.0f } },
+    { "helpLabel", { 14, 372, 844, 18 }, { 28, 744, 1688, 36 }, { 14.0f, 372.0f, 844.0f, 18.0f } },
+    { "menuButton", { 834, 14, 24, 24 }, { 1668, 28, 48, 48 }, { 834.0f, 14.0f, 24.0f, 24.0f } },
 };
 } // namespace
 
@@ -106,6 +108,34 @@ TEST (EditorLayout, BothLooksPlaceEveryChildFromTheirTableAtBothSizes)
                 auto* component = child (editor, placed.child);
                 ASSERT_NE (component, nullptr) << placed.child;
                 EXPECT_EQ (component->getBounds(), scale == 1 ? placed.at910 : placed.at1820) << placed.child << " x" << scale;
+            }
+        }
+    }
+}
+
+TEST (EditorLayout, EveryWidthPlacesEveryChildAsTheLayoutRuleTruncates)
+{
+    // The rule: a design value v becomes the integer part of v x bw / 910 (v x bh / 505 vertically).
+    // Design values are whole or half units, so exact integer arithmetic gives that integer part.
+    const auto scaled = [] (float v, int boxSize, int designSize)
+    { return (int) std::lround (v * 2.0f) * boxSize / (2 * designSize); };
+
+    for (const auto look : { Look::skinned, Look::vector })
+    {
+        EditorFixture f (look);
+        auto& editor = f.open();
+        for (int width = 455; width <= 2275; ++width)
+        {
+            editor.setSize (width, (int) std::nearbyint (width * 505.0 / 910.0));
+            const auto box = PluginEditor::fitContentBox (editor.getLocalBounds());
+            for (const auto& placed : look == Look::skinned ? skinnedLayout : vectorLayout)
+            {
+                const auto& d = placed.design;
+                const Rect expected { box.getX() + scaled (d.getX(), box.getWidth(), 910),
+                                      box.getY() + scaled (d.getY(), box.getHeight(), 505),
+                                      scaled (d.getWidth(), box.getWidth(), 910),
+                                      scaled (d.getHeight(), box.getHeight(), 505) };
+                ASSERT_EQ (child (editor, placed.child)->getBounds(), expected) << placed.child << " at " << width;
             }
         }
     }

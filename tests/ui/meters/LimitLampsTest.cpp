@@ -203,6 +203,27 @@ TEST (LimitLamps, SingleEventLightsItsLampForThreeTicks)
     EXPECT_FALSE (lamps.pollLimitEvents (5132)); // nothing changed, no repaint
 }
 
+TEST (LimitLamps, AnEventJustBeforeTheCounterWrapsLightsForThreeTicks)
+{
+    // The 32-bit millisecond counter wraps every 49.7 days; events in its last 93 ms must light too.
+    for (const juce::uint32 before : { 93u, 92u, 60u, 1u, 0u })
+    {
+        const juce::uint32 at = 0xffffffffu - before;
+        SCOPED_TRACE (before);
+        Fixture f;
+        LimitLamps lamps (f.sources());
+        f.pending[0] = true;
+        lamps.pollLimitEvents (at);
+        for (const juce::uint32 after : { 0u, 33u, 66u })
+            EXPECT_TRUE (lamps.isLit (0, at + after)) << after;
+        EXPECT_FALSE (lamps.isLit (0, at + 99u));
+
+        EXPECT_FALSE (lamps.pollLimitEvents (at + 66u));
+        EXPECT_TRUE (lamps.pollLimitEvents (at + 99u)); // out, once
+        EXPECT_FALSE (lamps.isLit (0, at + 99u));
+    }
+}
+
 TEST (LimitLamps, ContinuousConditionKeepsTheLampLit)
 {
     Fixture f;

@@ -1,0 +1,96 @@
+// The parallel skin decoder: threads that fail to start or throw, and the shared cache it fills.
+#include "ui/widgets/SkinImages.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <system_error>
+
+namespace
+{
+/** Small pictures of distinct colours, encoded as PNG. */
+struct EncodedSet
+{
+    std::vector<juce::MemoryBlock> blocks;
+    std::vector<LAFs::skin_detail::EncodedPicture> pictures;
+
+    explicit EncodedSet (int count)
+    {
+        for (int i = 0; i < count; ++i)
+        {
+            juce::Image image (juce::Image::ARGB, 8 + i, 4, true);
+            image.clear (image.getBounds(), juce::Colour ((juce::uint32) (0xff000000u | (juce::uint32) (i * 0x10203))));
+            juce::MemoryOutputStream out;
+            juce::PNGImageFormat().writeImageToStream (image, out);
+            blocks.push_back (out.getMemoryBlock());
+        }
+        for (const auto& block : blocks)
+            pictures.push_back ({ block.getData(), block.getSize() });
+    }
+};
+
+juce::Image decodePng (const LAFs::skin_detail::EncodedPicture& picture)
+{
+    return juce::ImageFileFormat::loadFrom (picture.data, picture.size);
+}
+
+void expectAllDecoded (const EncodedSet& set, const std::vector<juce::Image>& images)
+{
+    ASSERT_EQ (images.size(), set.pictures.size());
+    for (size_t i = 0; i < images.size(); ++i)
+    {
+        SCOPED_TRACE (i);
+        ASSERT_TRUE (images[i].isValid());
+        EXPECT_EQ (images[i].getWidth(), 8 + (int) i);
+        EXPECT_EQ (images[i].getPixelAt (1, 1), decodePng (set.pictures[i]).getPixelAt (1, 1));
+    }
+}
+} // namespace
+
+TEST (SkinDecoder, AWorkerThatCannotStartLeavesItsShareToTheOthers)
+{
+    const EncodedSet set (24);
+    for (const int startsBeforeFailure : { 0, 1, 3 })
+    {
+        SCOPED_TRACE (startsBeforeFailure);
+        std::atomic<int> started { 0 };
+        const auto starter = [&] (std::function<void()> work)
+        {
+            if (started.load() == startsBeforeFailure)
+                throw std::system_error (std::make_error_code (std::errc::resource_unavailable_try_again));
+            ++started;
+            return std::thread (std::move (work));
+        };
+        expectAllDecoded (set, LAFs::skin_detail::decodeInParallel (set.pictures, 7, decodePng, starter));
+        EXPECT_EQ (started.load(), startsBeforeFailure);
+    }
+}
+
+TEST (SkinDecoder, APictureWhoseDecodingThrowsOnAWorkerIsDecodedAgainByTheCaller)
+{
+    const EncodedSet set (16);
+    const auto caller = std::this_thread::get_id();
+    const auto throwingOffTheCaller = [&] (const LAFs::skin_detail::EncodedPicture& picture)
+    {
+        if (std::this_thread::get_id() != caller)
+            throw std::bad_alloc();
+        return decodePng (picture);
+    };
+    expectAllDecoded (set, LAFs::skin_detail::decodeInParallel (set.pictures, 3, throwingOffTheCaller,
+                                                                LAFs::skin_detail::startStdThread));
+}
+
+TEST (SkinDecoder, TheDecodedSkinIsWhatTheCacheHandsOut)
+{
+    const auto images = LAFs::decodeSkinInParallel();
+    ASSERT_FALSE (images.empty());
+    for (const auto& image : images)
+        EXPECT_TRUE (image.isValid());
+
+    // Each file comes from the cache as the very picture decoded above, not a second decode.
+    const auto knob = LAFs::loadSkinImage ("J294_knob_big1.png");
+    ASSERT_TRUE (knob.isValid());
+    const auto sameData = [&] (const juce::Image& image) { return image.getPixelData() == knob.getPixelData(); };
+    EXPECT_EQ (std::count_if (images.begin(), images.end(), sameData), 1);
+}
