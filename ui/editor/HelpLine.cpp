@@ -21,6 +21,9 @@ void PluginEditor::updateHelpStrip()
         if (! hasPassed (now, messageDeadline))
             return;
         messageDeadline = 0;
+        // A message shown over the About window or the mapping panel goes with the line it showed.
+        if (hiddenForOverlay.contains (&helpLabel))
+            helpLabel.setVisible (false);
     }
 
     if (! tooltipsOnSetting.load())
@@ -160,6 +163,10 @@ void PluginEditor::showMessageFor (const juce::String& text, juce::uint32 holdMs
     if (messageDeadline == 0)
         messageDeadline = 1;
     helpLabel.setText (messageText, juce::dontSendNotification);
+    // The About window and the mapping panel hide the line with the rest of the editor; a message
+    // (a mapping file that failed to load from the panel) must still be seen while it holds.
+    if (hiddenForOverlay.contains (&helpLabel))
+        helpLabel.setVisible (true);
 }
 
 juce::String PluginEditor::headIconHelp (const juce::Component* component) const
