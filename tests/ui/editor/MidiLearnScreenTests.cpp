@@ -419,3 +419,54 @@ TEST (MidiLearnScreens, AFailureShowsOverTheMappingPanelAndGoesWithItsMessage)
     editor.closeMidiManagePanel();
     EXPECT_TRUE (editor.helpLabel.isVisible());
 }
+
+TEST (MidiLearnScreens, InLearnModeARightClickOnAnUnmappedControlReachesItAsOutsideLearnMode)
+{
+    J294_NEEDS_DISPLAY();
+    // Sees what reaches a control, as any listener of it would.
+    struct Listener : juce::MouseListener
+    {
+        void mouseDown (const juce::MouseEvent& e) override { rightPresses += e.mods.isRightButtonDown() ? 1 : 0; }
+        void mouseUp (const juce::MouseEvent& e) override { rightReleases += e.mods.isRightButtonDown() ? 1 : 0; }
+        int rightPresses = 0, rightReleases = 0;
+    };
+
+    for (const auto learning : { false, true })
+    {
+        SCOPED_TRACE (learning ? "learn mode" : "outside learn mode");
+        EditorFixture f;
+        auto& editor = f.open();
+        auto& map = f.processor.midiMap;
+        map.learnActive = learning;
+        editortest::GestureCounter gestures;
+        f.parameter (ParameterIds::driveId).addListener (&gestures);
+        f.parameter (ParameterIds::bypassId).addListener (&gestures);
+        auto& drive = editor.knobPanel.getKnob (PluginGUI::driveKnob);
+        auto& power = editor.knobPanel.getPowerButton();
+        const auto driveBefore = f.raw (ParameterIds::driveId);
+        const auto bypassBefore = f.raw (ParameterIds::bypassId);
+
+        for (auto* control : { static_cast<juce::Component*> (&drive), static_cast<juce::Component*> (&power) })
+        {
+            Listener listener;
+            control->addMouseListener (&listener, false);
+            {
+                DesktopDriver driver (editor);
+                driver.rightClick (boundsInEditor (editor, *control).getCentre());
+            }
+            control->removeMouseListener (&listener);
+            EXPECT_EQ (listener.rightPresses, 1) << control->getName();
+            EXPECT_EQ (listener.rightReleases, 1) << control->getName();
+        }
+
+        // Only a mapped control offers to forget; a right click arms nothing, moves nothing, toggles
+        // nothing and opens no host gesture.
+        EXPECT_FALSE (editor.inlineMenu.isVisible());
+        EXPECT_EQ (map.armedIndex.load(), MidiCcMap::unmapped);
+        EXPECT_EQ (f.raw (ParameterIds::driveId), driveBefore);
+        EXPECT_EQ (f.raw (ParameterIds::bypassId), bypassBefore);
+        EXPECT_TRUE (gestures.perParameter.empty());
+        f.parameter (ParameterIds::driveId).removeListener (&gestures);
+        f.parameter (ParameterIds::bypassId).removeListener (&gestures);
+    }
+}
