@@ -367,7 +367,6 @@ bool MidiCcMap::loadFromXml (const juce::XmlElement& root)
 
 juce::Result MidiCcMap::loadFromFile (const juce::File& file)
 {
-
     // A mapping file can come from anywhere through the Load dialog: like preset files and host
     // states it is judged by size and nesting before JUCE's recursive parser sees it, so a crafted
     // file cannot overflow the host's stack or hang the parser. A link is followed (dialogs hand
