@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <mutex>
 #include <sys/stat.h>
@@ -19,6 +20,7 @@ const juce::String midiVendorFolder { "Velloran MIDI" };
 const juce::String mapTag { "map" };
 const juce::String ccAttribute { "cc" };
 const juce::String paramAttribute { "param" };
+const juce::String damagedFileReason { "the file is damaged or not a mapping file" };
 
 /** A controller number as a mapping file may hold it: a whole decimal number from 0 to 127, blanks
     around it allowed. Anything else gives -1, so that text such as "abc" (which getIntValue reads
@@ -37,6 +39,22 @@ int parseControllerNumber (const juce::String& text)
             return MidiCcMap::unmapped;
     }
     return number;
+}
+
+/** Why a file could not be written or removed, from the system's error number, worded for the
+    help line. */
+juce::String writeFailureReason (int error)
+{
+    switch (error)
+    {
+        case ENOSPC:
+        case EDQUOT: return "the disk is full";
+        case EROFS: return "the disk is read-only";
+        case EACCES:
+        case EPERM: return "no permission to write in that folder";
+        case 0: return "the system gave no reason";
+        default: return juce::String (std::strerror (error)).toLowerCase();
+    }
 }
 
 bool isDirectoryNotLink (const char* path)
@@ -97,6 +115,15 @@ juce::File currentMapFile()
 juce::File defaultMapFile()
 {
     return midiMapFolder().getChildFile ("Default" + MidiCcMap::fileExtension);
+}
+
+juce::Result removeDefaultMapFile()
+{
+    const auto path = defaultMapFile().getFullPathName();
+    if (::unlink (path.toRawUTF8()) == 0)
+        return juce::Result::ok();
+    const auto error = errno;
+    return error == ENOENT ? juce::Result::ok() : juce::Result::fail (writeFailureReason (error));
 }
 
 //==============================================================================
@@ -292,17 +319,21 @@ juce::XmlElement MidiCcMap::createXml() const
     return root;
 }
 
-bool MidiCcMap::saveToFile (const juce::File& file) const
+juce::Result MidiCcMap::saveToFile (const juce::File& file) const
 {
     // A folder in the way can never be replaced, and JUCE would spend half a second retrying the
     // replacement: the automatic save retries on every housekeeping pass, so refuse at once.
-    if (file.isDirectory() || ! file.getParentDirectory().createDirectory().wasOk())
-        return false;
+    if (file.isDirectory())
+        return juce::Result::fail ("a folder of that name is in the way");
+    if (! file.getParentDirectory().createDirectory().wasOk())
+        return juce::Result::fail ("its folder cannot be created");
 
     // Written and synced under a hidden name beside the target before it replaces it, so a failed
     // write or a power cut leaves the earlier file as it was.
     const auto text = createXml().toString();
-    return j294::replaceFileDurably (file, text.toRawUTF8(), text.getNumBytesAsUTF8());
+    if (! j294::replaceFileDurably (file, text.toRawUTF8(), text.getNumBytesAsUTF8()))
+        return juce::Result::fail (writeFailureReason (errno));
+    return juce::Result::ok();
 }
 
 bool MidiCcMap::loadFromXml (const juce::XmlElement& root)
@@ -334,20 +365,28 @@ bool MidiCcMap::loadFromXml (const juce::XmlElement& root)
     return true;
 }
 
-bool MidiCcMap::loadFromFile (const juce::File& file)
+juce::Result MidiCcMap::loadFromFile (const juce::File& file)
 {
     // A mapping file can come from anywhere through the Load dialog: like preset files and host
     // states it is judged by size and nesting before JUCE's recursive parser sees it, so a crafted
     // file cannot overflow the host's stack or hang the parser. A link is followed (dialogs hand
     // over links, dotfile managers make them), but only to a regular file.
     const auto bytes = j294::readUserFile (file, PresetFileLimits::maxPresetFileBytes, j294::Links::follow);
-    if (! bytes.ok() || bytes.data.isEmpty())
-        return false;
+    if (bytes.status == j294::FileReadStatus::missing)
+        return juce::Result::fail ("the file is not there");
+    if (! bytes.ok())
+        return juce::Result::fail ("the file cannot be read");
+    if (bytes.data.isEmpty())
+        return juce::Result::fail ("the file is empty");
     const auto* text = static_cast<const char*> (bytes.data.getData());
     const auto length = static_cast<int> (bytes.data.getSize());
     if (xmlNestingDepth (text, length) > PresetFileLimits::maxXmlNesting)
-        return false;
+        return juce::Result::fail (damagedFileReason);
 
     const auto xml = juce::parseXML (juce::String::fromUTF8 (text, length));
-    return xml != nullptr && loadFromXml (*xml);
+    if (xml == nullptr)
+        return juce::Result::fail (damagedFileReason);
+    if (! loadFromXml (*xml))
+        return juce::Result::fail ("it is not a MIDI mapping file");
+    return juce::Result::ok();
 }

@@ -16,6 +16,9 @@ juce::File midiMapFolder();
 juce::File currentMapFile();
 /** "Default.j294midi" in the mapping folder: read at start-up when Current cannot be used. */
 juce::File defaultMapFile();
+/** Deletes the Default mapping file; ok when there is none. On failure the message says why, in
+    words for the user. */
+juce::Result removeDefaultMapFile();
 
 /** Moves the folder `relativePart` of the home folder to `newFolder`, never replacing anything and
     never going through a symbolic link, then removes the old parent folder when it is left empty.
@@ -68,11 +71,15 @@ public:
         write took place and succeeded. */
     bool saveCurrentIfDirty();
 
-    bool saveToFile (const juce::File& file) const;
+    /** Writes every binding into a mapping file. On failure the earlier file stays as it was and the
+        message says why, in words for the user ("the disk is full"). */
+    juce::Result saveToFile (const juce::File& file) const;
     /** Replaces every binding with those of a mapping document; false, changing nothing, when the
         root is not a mapping document. */
     bool loadFromXml (const juce::XmlElement& root);
-    bool loadFromFile (const juce::File& file);
+    /** Replaces every binding with those of a mapping file. On failure nothing changes and the
+        message says why, in words for the user ("it is not a MIDI mapping file"). */
+    juce::Result loadFromFile (const juce::File& file);
 
     /** The editor's MIDI LEARN switch. The map itself never reads it. */
     std::atomic<bool> learnActive { false };

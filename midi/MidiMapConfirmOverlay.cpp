@@ -19,8 +19,10 @@ int buttonHeight (int boxHeight) { return juce::roundToInt (0.3 * boxHeight); }
 
 MidiMapManagePanel::ConfirmOverlay::ConfirmOverlay()
 {
-    // Covers the panel and keeps every click from reaching what lies below.
+    // Covers the panel and keeps every click from reaching what lies below, and every key from the
+    // search box below.
     setInterceptsMouseClicks (true, true);
+    setWantsKeyboardFocus (true);
 
     addAndMakeVisible (deleteButton);
     addAndMakeVisible (cancelButton);
@@ -60,6 +62,18 @@ void MidiMapManagePanel::ConfirmOverlay::paint (juce::Graphics& g)
     g.setColour (palette.text);
     g.setFont (juce::Font (0.11f * static_cast<float> (box.getHeight())));
     g.drawFittedText (message, textArea, juce::Justification::centred, 4);
+}
+
+bool MidiMapManagePanel::ConfirmOverlay::keyPressed (const juce::KeyPress& key)
+{
+    if (key.isKeyCode (juce::KeyPress::escapeKey))
+    {
+        if (onCancel)
+            onCancel();
+        return true;
+    }
+    // A Return meant for something else must not delete or overwrite: only a click confirms.
+    return key.isKeyCode (juce::KeyPress::returnKey);
 }
 
 void MidiMapManagePanel::ConfirmOverlay::resized()

@@ -54,6 +54,9 @@ MidiMapManagePanel::MidiMapManagePanel (PluginProcessor& p) : processor (p)
     searchBox.setColour (juce::TextEditor::backgroundColourId, palette.field);
     searchBox.setColour (juce::TextEditor::outlineColourId, palette.outline);
     searchBox.onTextChange = [this] { applyFilterAndSort(); };
+    // The box holds the focus while the panel is open: Escape must still reach the editor, which
+    // closes the panel, and Return has nothing to confirm in a live search.
+    searchBox.setEscapeAndReturnKeysConsumed (false);
     addAndMakeVisible (searchBox);
 
     table.setModel (this);
@@ -80,8 +83,12 @@ MidiMapManagePanel::MidiMapManagePanel (PluginProcessor& p) : processor (p)
     clearAllButton.onClick = [this] { confirmClearAll(); };
     loadButton.onClick = [this] { if (onLoad) onLoad(); };
     saveButton.onClick = [this] { if (onSave) onSave(); };
-    // A failed write of the Default file gives no feedback, like every mapping-file write here.
-    defaultButton.onClick = [this] { processor.midiMap.saveToFile (defaultMapFile()); };
+    defaultButton.onClick = [this]
+    {
+        const auto written = processor.midiMap.saveToFile (defaultMapFile());
+        if (onDefaultWritten)
+            onDefaultWritten (written);
+    };
     closeButton.onClick = [this] { if (onClose) onClose(); };
 
     addChildComponent (overlay);
@@ -179,6 +186,11 @@ void MidiMapManagePanel::visibilityChanged()
 void MidiMapManagePanel::timerCallback()
 {
     refreshFromMap();
+}
+
+bool MidiMapManagePanel::keyPressed (const juce::KeyPress& key)
+{
+    return overlay.isVisible() && overlay.keyPressed (key);
 }
 
 //==============================================================================

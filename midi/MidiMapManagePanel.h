@@ -35,7 +35,8 @@ public:
     };
 
     /** Dims the panel and asks a question with "Delete" and "Cancel". It is a child that covers the
-        panel and takes every click until one of its buttons is pressed, not a window. */
+        panel and takes every click until one of its buttons is pressed, not a window. It takes the
+        keyboard focus when shown, so that typing cannot reach a field under it. */
     class ConfirmOverlay : public juce::Component
     {
     public:
@@ -46,6 +47,9 @@ public:
 
         void paint (juce::Graphics&) override;
         void resized() override;
+        /** Escape answers "Cancel"; Return is taken but answers nothing, since every question here
+            removes or replaces something. Other keys pass on. */
+        bool keyPressed (const juce::KeyPress&) override;
 
         /** The confirming button's text ("Delete" until set). */
         void setConfirmText (const juce::String& text) { deleteButton.setButtonText (text); }
@@ -76,6 +80,8 @@ public:
     std::function<void()> onLoad;
     std::function<void()> onSave;
     std::function<void()> onClose;
+    /** Told how writing the Default file for "Set As Default" went; the editor shows a failure. */
+    std::function<void (const juce::Result&)> onDefaultWritten;
 
     static constexpr int refreshIntervalMs = 500;
 
@@ -84,6 +90,8 @@ public:
     void paint (juce::Graphics&) override;
     void paintOverChildren (juce::Graphics&) override;
     void resized() override;
+    /** An open question answers the keys wherever the focus is in the panel. */
+    bool keyPressed (const juce::KeyPress&) override;
 
     int getNumRows() override;
     void paintRowBackground (juce::Graphics&, int rowNumber, int width, int height, bool rowIsSelected) override;

@@ -23,6 +23,8 @@ bool writeAll (int fd, const void* data, size_t size)
         const auto written = ::write (fd, bytes, size);
         if (written < 0 && errno == EINTR)
             continue;
+        if (written == 0)
+            errno = EIO;
         if (written <= 0)
             return false;
         bytes += written;
@@ -43,7 +45,9 @@ bool writeNewFileDurably (const juce::File& temporary, const void* data, size_t 
     const auto closed = ::close (fd) == 0;
     if (written && closed)
         return true;
+    const auto error = errno;
     ::unlink (path.c_str());
+    errno = error;
     return false;
 }
 
@@ -53,7 +57,9 @@ bool replaceFileDurably (const juce::File& target, const juce::File& temporary, 
         return false;
     if (::rename (temporary.getFullPathName().toRawUTF8(), target.getFullPathName().toRawUTF8()) != 0)
     {
+        const auto error = errno;
         ::unlink (temporary.getFullPathName().toRawUTF8());
+        errno = error;
         return false;
     }
     return syncFolder (target.getParentDirectory());

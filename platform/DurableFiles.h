@@ -1,5 +1,5 @@
 // Writes and moves that survive a power cut: data synced before it replaces anything, and the folder
-// synced after a name changed in it.
+// synced after a name changed in it. After a failure errno tells why (the cleanup keeps it).
 #pragma once
 
 #include <juce_core/juce_core.h>

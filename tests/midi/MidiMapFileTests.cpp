@@ -1,6 +1,10 @@
 // The mapping files: their bytes, loading rules, start-up fallback, saving retries and the folder move.
 #include "MidiTestSupport.h"
+#include "platform/DurableFiles.h"
+#include "support/AsNobody.h"
 
+#include <cerrno>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace j294test;
@@ -116,9 +120,22 @@ TEST_F (MappingFiles, ForeignMissingOrBrokenDocumentsLeaveTheMapAlone)
                "<J294MIDIMAP>" + juce::String::repeatedString ("<a>", 100000) + "</J294MIDIMAP>");
     writeText (folder.getChildFile ("huge.j294midi"),
                "<J294MIDIMAP>" + juce::String::repeatedString (" ", 2 << 20) + "</J294MIDIMAP>");
-    for (const auto* name : { "foreign.j294midi", "broken.j294midi", "text.j294midi", "missing.j294midi", "folder.j294midi",
-                              "deep.j294midi", "huge.j294midi" })
-        EXPECT_FALSE (map.loadFromFile (folder.getChildFile (name))) << name;
+    // Each failure says why, in words the help line shows.
+    const std::pair<const char*, const char*> cases[] = {
+        { "foreign.j294midi", "it is not a MIDI mapping file" },
+        { "broken.j294midi", "the file is damaged or not a mapping file" },
+        { "text.j294midi", "the file is damaged or not a mapping file" },
+        { "missing.j294midi", "the file is not there" },
+        { "folder.j294midi", "the file cannot be read" },
+        { "deep.j294midi", "the file is damaged or not a mapping file" },
+        { "huge.j294midi", "the file cannot be read" },
+    };
+    for (const auto& [name, reason] : cases)
+    {
+        const auto loaded = map.loadFromFile (folder.getChildFile (name));
+        EXPECT_TRUE (loaded.failed()) << name;
+        EXPECT_EQ (loaded.getErrorMessage(), reason) << name;
+    }
 
     EXPECT_EQ (map.listMappings(), (Mappings { { 100, depthId } }));
     EXPECT_FALSE (map.dirty);
@@ -134,6 +151,67 @@ TEST_F (MappingFiles, SavedFileLoadsBackToTheSameBindings)
     map.clearAll();
     ASSERT_TRUE (map.loadFromFile (file));
     EXPECT_EQ (map.listMappings(), bindings);
+}
+
+TEST_F (MappingFiles, FailedSavesSayWhyAndLeaveTheEarlierFileAlone)
+{
+    bind ({ { 7, driveId } });
+    const auto folder = juce::File (temporaryHome()).getChildFile ("saves");
+    const auto earlier = folder.getChildFile ("Earlier.j294midi");
+    writeText (earlier, "earlier");
+    writeText (folder.getChildFile ("plain file"), "a file where a folder belongs");
+    ASSERT_TRUE (folder.getChildFile ("Taken.j294midi").createDirectory().wasOk());
+
+    struct Case
+    {
+        const char* what;
+        juce::File target;
+        const char* reason;
+    };
+    const Case cases[] = {
+        { "a folder in the way", folder.getChildFile ("Taken.j294midi"), "a folder of that name is in the way" },
+        { "a file in place of the folder", folder.getChildFile ("plain file/Live.j294midi"), "its folder cannot be created" },
+        { "the disk fills up", earlier, "the disk is full" },
+    };
+
+    const auto realSync = j294::durable_detail::syncDescriptor;
+    for (const auto& c : cases)
+    {
+        if (c.target == earlier)
+            j294::durable_detail::syncDescriptor = [] (int) { errno = ENOSPC; return -1; };
+        const auto saved = map.saveToFile (c.target);
+        j294::durable_detail::syncDescriptor = realSync;
+
+        EXPECT_TRUE (saved.failed()) << c.what;
+        EXPECT_EQ (saved.getErrorMessage(), c.reason) << c.what;
+    }
+    EXPECT_EQ (earlier.loadFileAsString(), "earlier");
+    EXPECT_EQ (folder.findChildFiles (juce::File::findFilesAndDirectories, false, "*").size(), 3) << "no temporary file is left";
+}
+
+TEST_F (MappingFiles, WithoutWritePermissionSavingAndClearingTheDefaultSayWhy)
+{
+    bind ({ { 7, driveId } });
+    // Owned by root and closed to others: nobody may create or remove a file in either.
+    const auto locked = juce::File ("/tmp").getNonexistentChildFile ("j294-locked-mappings", "");
+    ASSERT_TRUE (locked.createDirectory().wasOk());
+    ASSERT_TRUE (map.saveToFile (defaultMapFile()));
+    ::chmod (locked.getFullPathName().toRawUTF8(), 0555);
+    ::chmod (midiMapFolder().getFullPathName().toRawUTF8(), 0555);
+
+    const auto refusedWithReason = [] (const juce::Result& r) { return r.getErrorMessage() == "no permission to write in that folder"; };
+    EXPECT_TRUE (j294test::passesAsNobody ([&] { return refusedWithReason (map.saveToFile (locked.getChildFile ("Live.j294midi"))); }));
+    EXPECT_TRUE (j294test::passesAsNobody ([&] { return refusedWithReason (removeDefaultMapFile()); }));
+
+    ::chmod (midiMapFolder().getFullPathName().toRawUTF8(), 0755);
+    EXPECT_TRUE (defaultMapFile().existsAsFile());
+    EXPECT_FALSE (locked.getChildFile ("Live.j294midi").exists());
+    locked.deleteRecursively();
+
+    // As the owner: removed, and removing what is not there is no failure.
+    EXPECT_TRUE (removeDefaultMapFile().wasOk());
+    EXPECT_FALSE (defaultMapFile().exists());
+    EXPECT_TRUE (removeDefaultMapFile().wasOk());
 }
 
 TEST (MappingFolder, LivesUnderTheConfigFolderWithFixedFileNames)

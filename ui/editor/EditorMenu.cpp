@@ -155,10 +155,8 @@ void PluginEditor::handleMenuResult (int id)
         case loadMappingsId: loadMidiMappingsDialog(); break;
         case saveMappingsId: saveMidiMappingsDialog(); break;
         case manageMappingsId: showMidiManagePanel(); break;
-        // Failures of the default mapping file are not reported: the next start-up simply finds
-        // what is there.
-        case mappingsAsDefaultId: pluginProcessor.midiMap.saveToFile (defaultMapFile()); break;
-        case clearDefaultMappingsId: defaultMapFile().deleteFile(); break;
+        case mappingsAsDefaultId: setMidiMappingsAsDefault(); break;
+        case clearDefaultMappingsId: clearDefaultMidiMappings(); break;
         default: break;
     }
 }

@@ -22,6 +22,9 @@ void PluginEditor::updateHelpStrip()
         if (! j294::hasPassed (now, messageDeadline))
             return;
         messageDeadline = 0;
+        // A message shown over the About window or the mapping panel goes with the line it showed.
+        if (hiddenForOverlay.contains (&helpLabel))
+            helpLabel.setVisible (false);
     }
 
     if (! tooltipsOnSetting.load())
@@ -158,6 +161,10 @@ void PluginEditor::showMessageFor (const juce::String& text, juce::uint32 holdMs
     messageText = text;
     messageDeadline = j294::deadlineAfter (clock(), holdMs);
     helpLabel.setText (messageText, juce::dontSendNotification);
+    // The About window and the mapping panel hide the line with the rest of the editor; a message
+    // (a mapping file that failed to load from the panel) must still be seen while it holds.
+    if (hiddenForOverlay.contains (&helpLabel))
+        helpLabel.setVisible (true);
 }
 
 juce::String PluginEditor::headIconHelp (const juce::Component* component) const

@@ -9,6 +9,8 @@ namespace
 {
 const juce::Colour armedColour { 0xffffa500 };
 const juce::Colour mappedColour { 0xffebe6d7 };
+/** What "Set As Default" (in the menu and on the panel) failed to do, in its help-line message. */
+const juce::String setDefaultAction { "set the default mappings" };
 
 } // namespace
 
@@ -173,9 +175,16 @@ void PluginEditor::saveMidiMappingsDialog()
 
 void PluginEditor::loadMidiMappingsFrom (const juce::File& chosen)
 {
-    auto& map = pluginProcessor.midiMap;
-    if (! chosen.existsAsFile() || ! map.loadFromFile (chosen))
+    // A cancelled dialog gives no file.
+    if (chosen.getFullPathName().isEmpty())
         return;
+
+    auto& map = pluginProcessor.midiMap;
+    if (const auto loaded = map.loadFromFile (chosen); loaded.failed())
+    {
+        showMidiMappingFailure ("load \"" + chosen.getFileName() + "\"", loaded);
+        return;
+    }
 
     map.saveCurrentIfDirty();
     if (midiPanel != nullptr)
@@ -196,7 +205,28 @@ void PluginEditor::saveMidiMappingsTo (const juce::File& chosen)
         askToReplaceMappingFile (file);
         return;
     }
-    pluginProcessor.midiMap.saveToFile (file);
+    writeMidiMappingsTo (file);
+}
+
+void PluginEditor::writeMidiMappingsTo (const juce::File& file)
+{
+    showMidiMappingFailure ("save \"" + file.getFileName() + "\"", pluginProcessor.midiMap.saveToFile (file));
+}
+
+void PluginEditor::setMidiMappingsAsDefault()
+{
+    showMidiMappingFailure (setDefaultAction, pluginProcessor.midiMap.saveToFile (defaultMapFile()));
+}
+
+void PluginEditor::clearDefaultMidiMappings()
+{
+    showMidiMappingFailure ("clear the default mappings", removeDefaultMapFile());
+}
+
+void PluginEditor::showMidiMappingFailure (const juce::String& action, const juce::Result& result)
+{
+    if (result.failed())
+        showMessageFor ("MIDI - could not " + action + ": " + result.getErrorMessage() + ".", notificationHoldMs);
 }
 
 void PluginEditor::askToReplaceMappingFile (const juce::File& file)
@@ -216,7 +246,7 @@ void PluginEditor::askToReplaceMappingFile (const juce::File& file)
         if (editor == nullptr)
             return;
         editor->replaceQuestion->setVisible (false);
-        editor->pluginProcessor.midiMap.saveToFile (file);
+        editor->writeMidiMappingsTo (file);
     };
     replaceQuestion->onCancel = [editor]
     {
@@ -250,6 +280,11 @@ void PluginEditor::showMidiManagePanel()
         midiPanel->onLoad = [editor] { if (editor != nullptr) editor->loadMidiMappingsDialog(); };
         midiPanel->onSave = [editor] { if (editor != nullptr) editor->saveMidiMappingsDialog(); };
         midiPanel->onClose = [editor] { if (editor != nullptr) editor->closeMidiManagePanel(); };
+        midiPanel->onDefaultWritten = [editor] (const juce::Result& written)
+        {
+            if (editor != nullptr)
+                editor->showMidiMappingFailure (setDefaultAction, written);
+        };
         addChildComponent (*midiPanel);
         dropButtonFocus (*midiPanel);
     }

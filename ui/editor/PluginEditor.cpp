@@ -451,5 +451,6 @@ float PluginEditor::liveHelpValue (const juce::String& key) const
 bool PluginEditor::isOverlayOpen() const
 {
     return aboutWindow.openFlag != 0 || (midiPanel != nullptr && midiPanel->isVisible())
+           || (replaceQuestion != nullptr && replaceQuestion->isVisible())
            || (bankBrowser != nullptr && bankBrowser->isVisible()) || inlineMenu.isVisible();
 }

@@ -129,8 +129,8 @@ public:
     /** A left click on the editor's surface: inside the help line it toggles the hover help. */
     void clickHelpLine (juce::Point<float> position);
 
-    /** An overlay takes the mouse and the help line: the About window, the mapping panel, the preset
-        browser or the in-window menu is open. */
+    /** An overlay takes the mouse and the help line: the About window, the mapping panel, the
+        question before a mapping file is replaced, the preset browser or the in-window menu is open. */
     bool isOverlayOpen() const;
 
     //==============================================================================
@@ -185,6 +185,15 @@ public:
     static juce::Rectangle<int> midiPanelBoundsFor (int editorWidth, int editorHeight);
     /** Asks inside the window before a mapping file is written over. */
     void askToReplaceMappingFile (const juce::File& file);
+    /** Writes a mapping file and shows on the help line why it failed, if it did. */
+    void writeMidiMappingsTo (const juce::File& file);
+    /** The menu's "Set Current MIDI Mappings As Default" and "Clear Default MIDI Mappings"; a
+        failure shows on the help line. */
+    void setMidiMappingsAsDefault();
+    void clearDefaultMidiMappings();
+    /** Shows on the help line that a mapping file action failed and why: "MIDI - could not " +
+        action + ": " + the reason. */
+    void showMidiMappingFailure (const juce::String& action, const juce::Result& result);
 
     //==============================================================================
     // Header icons, view switches and overlays.

@@ -99,20 +99,18 @@ void PluginEditor::switchScopeView (bool back)
 
 bool PluginEditor::keyPressed (const juce::KeyPress& key)
 {
+    // The question and the panel answer the keys even when the focus is not inside them (the host
+    // hands the window a key before anything in it took the focus).
+    if (replaceQuestion != nullptr && replaceQuestion->isVisible())
+        return replaceQuestion->keyPressed (key);
+    if (midiPanel == nullptr || ! midiPanel->isVisible())
+        return false;
+    if (midiPanel->keyPressed (key))
+        return true;
     if (key != juce::KeyPress::escapeKey)
         return false;
-    if (replaceQuestion != nullptr && replaceQuestion->isVisible())
-    {
-        if (replaceQuestion->onCancel)
-            replaceQuestion->onCancel();
-        return true;
-    }
-    if (midiPanel != nullptr && midiPanel->isVisible())
-    {
-        closeMidiManagePanel();
-        return true;
-    }
-    return false;
+    closeMidiManagePanel();
+    return true;
 }
 
 //==============================================================================

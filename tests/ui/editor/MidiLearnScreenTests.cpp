@@ -3,6 +3,12 @@
 #include "EditorTestSupport.h"
 
 #include "midi/MidiCcMap.h"
+#include "platform/DurableFiles.h"
+#include "support/AsNobody.h"
+#include "support/TempHome.h"
+
+#include <cerrno>
+#include <sys/stat.h>
 
 using editortest::EditorFixture;
 using editortest::Look;
@@ -277,4 +283,190 @@ TEST (MidiLearnScreens, ThePanelHidesTheEditorAndClosingRestoresExactlyWhatWasSh
     editor.midiPanel->onClose();
     EXPECT_FALSE (editor.midiPanel->isVisible());
     EXPECT_FALSE (editor.keyPressed (juce::KeyPress (juce::KeyPress::escapeKey)));
+}
+
+TEST (MidiLearnScreens, LearnFramesAndBadgesStayUnderTheReplaceQuestion)
+{
+    EditorFixture f;
+    auto& editor = f.open();
+    auto& map = f.processor.midiMap;
+    learn (map, ParameterIds::driveId, 20);
+    ASSERT_TRUE (map.armLearn (ParameterIds::sagId));
+
+    const auto render = [&editor, &map] (bool learning)
+    {
+        map.learnActive = learning;
+        return editor.createComponentSnapshot (editor.getLocalBounds(), true, 1.0f);
+    };
+    const auto differingPixels = [] (const juce::Image& a, const juce::Image& b)
+    {
+        int count = 0;
+        for (int y = 0; y < a.getHeight(); ++y)
+            for (int x = 0; x < a.getWidth(); ++x)
+                count += a.getPixelAt (x, y) != b.getPixelAt (x, y) ? 1 : 0;
+        return count;
+    };
+
+    // Without the question the frames, the armed fill and the badge show.
+    EXPECT_GT (differingPixels (render (false), render (true)), 0);
+
+    midiMapFolder().createDirectory();
+    midiMapFolder().getChildFile ("Old.j294midi").replaceWithText ("old");
+    editor.saveMidiMappingsTo (midiMapFolder().getChildFile ("Old"));
+    ASSERT_TRUE (editor.replaceQuestion->isVisible());
+    EXPECT_TRUE (editor.isOverlayOpen());
+    EXPECT_EQ (differingPixels (render (false), render (true)), 0);
+}
+
+TEST (MidiLearnScreens, FailedMappingFilesShowWhyOnTheHelpLine)
+{
+    EditorFixture f;
+    auto& editor = f.open();
+    auto& map = f.processor.midiMap;
+    learn (map, ParameterIds::driveId, 20);
+    const auto folder = juce::File (j294test::temporaryHome()).getChildFile ("mapping-failures");
+    ASSERT_TRUE (folder.createDirectory().wasOk());
+    folder.getChildFile ("Junk.j294midi").replaceWithText ("junk");
+    folder.getChildFile ("Other.j294midi").replaceWithText ("<J294><map cc=\"3\" param=\"vn_j294_bias_s\"/></J294>");
+    ASSERT_EQ (::mkfifo (folder.getChildFile ("Pipe.j294midi").getFullPathName().toRawUTF8(), 0644), 0);
+    midiMapFolder().getChildFile ("Default.j294midi").createDirectory();
+
+    struct Case
+    {
+        const char* what;
+        std::function<void()> act;
+        const char* message;
+    };
+    const auto realSync = j294::durable_detail::syncDescriptor;
+    const Case cases[] = {
+        { "load a broken file", [&] { editor.loadMidiMappingsFrom (folder.getChildFile ("Junk.j294midi")); },
+          "MIDI - could not load \"Junk.j294midi\": the file is damaged or not a mapping file." },
+        { "load another kind of file", [&] { editor.loadMidiMappingsFrom (folder.getChildFile ("Other.j294midi")); },
+          "MIDI - could not load \"Other.j294midi\": it is not a MIDI mapping file." },
+        { "load a pipe", [&] { editor.loadMidiMappingsFrom (folder.getChildFile ("Pipe.j294midi")); },
+          "MIDI - could not load \"Pipe.j294midi\": the file cannot be read." },
+        { "load a file removed meanwhile", [&] { editor.loadMidiMappingsFrom (folder.getChildFile ("Gone.j294midi")); },
+          "MIDI - could not load \"Gone.j294midi\": the file is not there." },
+        { "save on a full disk",
+          [&]
+          {
+              j294::durable_detail::syncDescriptor = [] (int) { errno = ENOSPC; return -1; };
+              editor.saveMidiMappingsTo (folder.getChildFile ("Live"));
+              j294::durable_detail::syncDescriptor = realSync;
+          },
+          "MIDI - could not save \"Live.j294midi\": the disk is full." },
+        { "set as default from the menu, a folder in the way", [&] { editor.handleMenuResult (17); },
+          "MIDI - could not set the default mappings: a folder of that name is in the way." },
+    };
+
+    for (const auto& c : cases)
+    {
+        editor.showMessage ("before");
+        c.act();
+        EXPECT_EQ (editor.helpLabel.getText(), c.message) << c.what;
+        // Held like the other notifications, then the hover help is back.
+        f.clock.now += PluginEditor::notificationHoldMs - 1;
+        editor.updateHelpStrip();
+        EXPECT_EQ (editor.helpLabel.getText(), c.message) << c.what;
+        f.clock.now += 1;
+        editor.updateHelpStrip();
+        EXPECT_NE (editor.helpLabel.getText(), c.message) << c.what;
+    }
+    EXPECT_EQ (map.listMappings(), (std::vector<std::pair<int, juce::String>> { { 20, ParameterIds::driveId } }));
+    EXPECT_FALSE (folder.getChildFile ("Live.j294midi").exists());
+
+    // Without write permission in the chosen folder, or in the mapping folder.
+    const auto locked = juce::File ("/tmp").getNonexistentChildFile ("j294-locked-mappings", "");
+    ASSERT_TRUE (locked.createDirectory().wasOk());
+    ::chmod (locked.getFullPathName().toRawUTF8(), 0555);
+    midiMapFolder().getChildFile ("Default.j294midi").deleteFile();
+    ASSERT_TRUE (map.saveToFile (defaultMapFile()));
+    ::chmod (midiMapFolder().getFullPathName().toRawUTF8(), 0555);
+    const auto shows = [&editor] (const juce::String& message) { return editor.helpLabel.getText() == message; };
+    EXPECT_TRUE (j294test::passesAsNobody ([&]
+    {
+        editor.saveMidiMappingsTo (locked.getChildFile ("Live"));
+        return shows ("MIDI - could not save \"Live.j294midi\": no permission to write in that folder.");
+    }));
+    EXPECT_TRUE (j294test::passesAsNobody ([&]
+    {
+        editor.handleMenuResult (18);
+        return shows ("MIDI - could not clear the default mappings: no permission to write in that folder.");
+    }));
+    ::chmod (midiMapFolder().getFullPathName().toRawUTF8(), 0755);
+    locked.deleteRecursively();
+    folder.deleteRecursively();
+}
+
+TEST (MidiLearnScreens, AFailureShowsOverTheMappingPanelAndGoesWithItsMessage)
+{
+    EditorFixture f;
+    auto& editor = f.open();
+    const auto junk = juce::File (j294test::temporaryHome()).getChildFile ("Junk.j294midi");
+    junk.replaceWithText ("junk");
+
+    editor.showMidiManagePanel();
+    ASSERT_FALSE (editor.helpLabel.isVisible());
+    // The panel's Load... ends here once the dialog gave the file.
+    editor.loadMidiMappingsFrom (junk);
+    EXPECT_TRUE (editor.helpLabel.isVisible());
+    EXPECT_TRUE (editor.helpLabel.getText().startsWith ("MIDI - could not load"));
+
+    f.clock.now += PluginEditor::notificationHoldMs;
+    editor.updateHelpStrip();
+    EXPECT_FALSE (editor.helpLabel.isVisible());
+
+    editor.closeMidiManagePanel();
+    EXPECT_TRUE (editor.helpLabel.isVisible());
+}
+
+TEST (MidiLearnScreens, InLearnModeARightClickOnAnUnmappedControlReachesItAsOutsideLearnMode)
+{
+    J294_NEEDS_DISPLAY();
+    // Sees what reaches a control, as any listener of it would.
+    struct Listener : juce::MouseListener
+    {
+        void mouseDown (const juce::MouseEvent& e) override { rightPresses += e.mods.isRightButtonDown() ? 1 : 0; }
+        void mouseUp (const juce::MouseEvent& e) override { rightReleases += e.mods.isRightButtonDown() ? 1 : 0; }
+        int rightPresses = 0, rightReleases = 0;
+    };
+
+    for (const auto learning : { false, true })
+    {
+        SCOPED_TRACE (learning ? "learn mode" : "outside learn mode");
+        EditorFixture f;
+        auto& editor = f.open();
+        auto& map = f.processor.midiMap;
+        map.learnActive = learning;
+        editortest::GestureCounter gestures;
+        f.parameter (ParameterIds::driveId).addListener (&gestures);
+        f.parameter (ParameterIds::bypassId).addListener (&gestures);
+        auto& drive = editor.knobPanel.getKnob (PluginGUI::driveKnob);
+        auto& power = editor.knobPanel.getPowerButton();
+        const auto driveBefore = f.raw (ParameterIds::driveId);
+        const auto bypassBefore = f.raw (ParameterIds::bypassId);
+
+        for (auto* control : { static_cast<juce::Component*> (&drive), static_cast<juce::Component*> (&power) })
+        {
+            Listener listener;
+            control->addMouseListener (&listener, false);
+            {
+                DesktopDriver driver (editor);
+                driver.rightClick (boundsInEditor (editor, *control).getCentre());
+            }
+            control->removeMouseListener (&listener);
+            EXPECT_EQ (listener.rightPresses, 1) << control->getName();
+            EXPECT_EQ (listener.rightReleases, 1) << control->getName();
+        }
+
+        // Only a mapped control offers to forget; a right click arms nothing, moves nothing, toggles
+        // nothing and opens no host gesture.
+        EXPECT_FALSE (editor.inlineMenu.isVisible());
+        EXPECT_EQ (map.armedIndex.load(), MidiCcMap::unmapped);
+        EXPECT_EQ (f.raw (ParameterIds::driveId), driveBefore);
+        EXPECT_EQ (f.raw (ParameterIds::bypassId), bypassBefore);
+        EXPECT_TRUE (gestures.perParameter.empty());
+        f.parameter (ParameterIds::driveId).removeListener (&gestures);
+        f.parameter (ParameterIds::bypassId).removeListener (&gestures);
+    }
 }
