@@ -67,14 +67,21 @@ TEST (EditorHostWindow, NoXErrorReachesTheHostsHandlerOverAMinuteOfTicks)
 {
     J294_NEEDS_DISPLAY();
     j294test::tolerateXErrors(); // the host's handler while its windows are made
+
+    // The host's window, and the editor embedded in it as a VST3 host does.
+    juce::Component hostWindow;
+    hostWindow.setBounds (0, 0, 910, 505);
+    hostWindow.setVisible (true);
+    hostWindow.addToDesktop (0);
+    ASSERT_NE (hostWindow.getPeer(), nullptr);
     EditorFixture f;
     auto& editor = f.open();
     useRealViewability (editor);
     editor.setVisible (true);
-    editor.addToDesktop (0);
+    editor.addToDesktop (0, hostWindow.getPeer()->getNativeHandle());
     editortest::dispatchFor (200); // mapped
 
-    // Installed after the window exists: only what the ticks send is counted. The test runs on a bare
+    // Installed after the windows exist: only what the ticks send is counted. The test runs on a bare
     // X server, where no window manager defined WM_STATE.
     j294test::CountingXErrorHandler handler;
     ASSERT_TRUE (handler.installed());
@@ -92,14 +99,15 @@ TEST (EditorHostWindow, NoXErrorReachesTheHostsHandlerOverAMinuteOfTicks)
     EXPECT_EQ (j294test::CountingXErrorHandler::errors(), 0);
     EXPECT_TRUE (handler.isStillTheProcessHandler());
 
-    // Minimised or hidden, the meters stop; the question itself still raises nothing.
-    editor.setVisible (false);
+    // The host's window minimised (unmapped): X alone tells, and the meters stop.
+    hostWindow.setVisible (false);
+    editortest::dispatchFor (100);
     EXPECT_FALSE (editor.isHostWindowViewable());
-    editor.setVisible (true);
-    editor.removeFromDesktop();
-    EXPECT_FALSE (editor.isHostWindowViewable());
-    editortest::dispatchFor (50);
+    hostWindow.setVisible (true);
+    editortest::dispatchFor (100);
+    EXPECT_TRUE (editor.isHostWindowViewable());
     EXPECT_EQ (j294test::CountingXErrorHandler::errors(), 0);
+    editor.removeFromDesktop();
 }
 
 TEST (EditorHostWindow, ThePrivateXConnectionClosesWithTheLastEditor)
@@ -157,6 +165,7 @@ TEST (EditorHostWindow, TheLimitsFollowTheHostWindowToAnotherDisplay)
     hostWindow.setBounds (100, 100, 1000, 600);
     hostWindow.setVisible (true);
     hostWindow.addToDesktop (0);
+    ASSERT_NE (hostWindow.getPeer(), nullptr);
     EditorFixture f;
     auto& editor = f.open();
     editor.setVisible (true);
