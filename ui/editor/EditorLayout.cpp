@@ -155,7 +155,13 @@ void PluginEditor::layoutChildren (juce::Rectangle<int> box)
 //==============================================================================
 const juce::Displays::Display* PluginEditor::displayUnderEditor() const
 {
-    return juce::Desktop::getInstance().getDisplays().getDisplayForRect (getScreenBounds());
+    const auto& displays = juce::Desktop::getInstance().getDisplays();
+    // JUCE learns where an embedded window is on screen only when that window moves inside its parent:
+    // the host's own window dragged to another display never reaches it. The X server knows.
+    if (auto* peer = getPeer())
+        if (const auto area = j294x11::windowAreaOnScreen (peer->getNativeHandle()))
+            return displays.getDisplayForRect ({ area->x, area->y, area->width, area->height }, true);
+    return displays.getDisplayForRect (getScreenBounds());
 }
 
 int PluginEditor::widthLimitFor (juce::Rectangle<int> userArea, float scale)
@@ -271,8 +277,16 @@ void PluginEditor::clampToDisplay (bool nudge)
 
 void PluginEditor::moved()
 {
+    followDisplay();
+}
+
+void PluginEditor::followDisplay()
+{
+    // JUCE rebuilds its list of displays when they change, so a pointer alone may miss a new display
+    // that took an old one's place: a limit that no longer matches the display counts as a change too.
     const auto* display = displayUnderEditor();
-    if (display != nullptr && display != lastDisplay)
+    if (display != nullptr
+        && (display != lastDisplay || maxWidthForDisplay (display) != sizeConstrainer.getMaximumWidth()))
         updateResizeLimits();
 }
 
@@ -303,8 +317,13 @@ bool PluginEditor::isArdourOrMixbusHost (const juce::String& hostFileName)
 
 bool PluginEditor::isHostWindowViewable() const
 {
-    if (! isShowing())
-        return false;
+    // Showing, without asking JUCE: on Linux its answer reads the window manager's WM_STATE, and on a
+    // server without a window manager that atom does not exist, so every question would send an X
+    // error to whatever handler the host installed. A window the window manager iconified is unmapped,
+    // which the map state below reports.
+    for (const juce::Component* c = this; c != nullptr; c = c->getParentComponent())
+        if (! c->isVisible())
+            return false;
     auto* peer = getPeer();
-    return j294x11::isWindowViewable (peer != nullptr ? peer->getNativeHandle() : nullptr);
+    return peer != nullptr && j294x11::isWindowViewable (peer->getNativeHandle());
 }

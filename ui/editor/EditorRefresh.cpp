@@ -111,4 +111,12 @@ void PluginEditor::refreshMeters()
     }
 
     updateModifiedMark();
+
+    // JUCE tells the editor of moves inside the host's window only, never of the host's window itself
+    // going to another display: look at the display under the window now and then.
+    if (++ticksSinceDisplayCheck >= displayCheckTicks)
+    {
+        ticksSinceDisplayCheck = 0;
+        followDisplay();
+    }
 }

@@ -7,6 +7,7 @@
 #include "ui/browser/VNBankBar.h"
 #include "ui/browser/VNBankBrowser.h"
 #include "ui/editor/VersionWindowGui.h"
+#include "ui/editor/X11Window.h"
 #include "ui/widgets/Goniometer.h"
 #include "ui/widgets/HamburgerButton.h"
 #include "ui/widgets/HeadIcon.h"
@@ -41,6 +42,8 @@ public:
     static constexpr int maximumWidth = 2275;
     static constexpr int refreshTimerId = 0;
     static constexpr int refreshIntervalMs = 33;
+    /** How many refresh ticks apart the display under the window is looked at: about half a second. */
+    static constexpr int displayCheckTicks = 15;
 
     /** How long a message holds the help line. */
     static constexpr juce::uint32 messageHoldMs = 1500;
@@ -97,6 +100,8 @@ public:
     /** Records the content box's width in the processor and its state tree, so the host saves it. */
     void storeEditorWidth();
     void updateResizeLimits();
+    /** New limits when the window is on another display than the limits were set for. */
+    void followDisplay();
     void clampToDisplay (bool nudge);
 
     static bool isArdourOrMixbusHost();
@@ -237,7 +242,10 @@ public:
     std::function<bool (const juce::String&)> openExternally;
 
     //==============================================================================
+    /** The private X connection stays open while an editor of the module lives. */
+    j294x11::ConnectionUser x11Connection;
     const juce::Displays::Display* lastDisplay = nullptr;
+    int ticksSinceDisplayCheck = 0;
     int minWidth = 0;
     int minHeight = 0;
     juce::ComponentBoundsConstrainer sizeConstrainer;
