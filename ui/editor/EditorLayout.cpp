@@ -5,6 +5,7 @@
 #include "platform/ProductConstants.h"
 #include "presets/PresetFile.h"
 #include "ui/editor/X11Window.h"
+#include "ui/widgets/Showing.h"
 
 #include <cmath>
 
@@ -317,13 +318,9 @@ bool PluginEditor::isArdourOrMixbusHost (const juce::String& hostFileName)
 
 bool PluginEditor::isHostWindowViewable() const
 {
-    // Showing, without asking JUCE: on Linux its answer reads the window manager's WM_STATE, and on a
-    // server without a window manager that atom does not exist, so every question would send an X
-    // error to whatever handler the host installed. A window the window manager iconified is unmapped,
-    // which the map state below reports.
-    for (const juce::Component* c = this; c != nullptr; c = c->getParentComponent())
-        if (! c->isVisible())
-            return false;
+    // A window the window manager iconified is unmapped, which X's map state reports.
+    if (! j294::isVisibleInWindow (*this))
+        return false;
     auto* peer = getPeer();
     return peer != nullptr && j294x11::isWindowViewable (peer->getNativeHandle());
 }

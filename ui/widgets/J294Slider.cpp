@@ -3,6 +3,7 @@
 
 #include "platform/ParameterGesture.h"
 #include "ui/widgets/Palette.h"
+#include "ui/widgets/Showing.h"
 
 #include <cmath>
 
@@ -151,7 +152,7 @@ void J294Slider::valueChanged()
     if (! valueLabel.isBeingEdited())
         valueLabel.setText (getTextFromValue (getValue()), juce::dontSendNotification);
 
-    if (! isShowing() || valueLabel.isBeingEdited())
+    if (! j294::isVisibleInWindow (*this) || valueLabel.isBeingEdited())
         return;
 
     const auto now = clock();

@@ -1,4 +1,4 @@
-// The editor in a real X window, as a host shows it: its ticks send no X error to the host's handler
+// The editor in a real X window, as a host shows it: its ticks and the host's automation send no X error to the host's handler
 // and leave the host's handler in place, its private X connection goes with the last editor, and its
 // size limits follow the host's window to another display.
 #include "EditorTestSupport.h"
@@ -87,9 +87,13 @@ TEST (EditorHostWindow, NoXErrorReachesTheHostsHandlerOverAMinuteOfTicks)
     ASSERT_TRUE (handler.installed());
     j294test::CountingXErrorHandler::reset();
 
+    // The host automates a knob meanwhile, as it does while a session plays.
+    auto& drive = f.parameter ("vn_j294_drive_s");
+
     ASSERT_TRUE (editor.isHostWindowViewable());
     for (int tick = 0; tick < 1800; ++tick) // a minute at 33 ms
     {
+        drive.setValueNotifyingHost ((float) (tick % 100) / 100.0f);
         f.tick();
         if (tick % 60 == 0)
             editortest::dispatchFor (5); // the window's own traffic goes out and comes back in between
