@@ -152,10 +152,9 @@ TEST (EditorStress, OpensAndClosesTheEditorWhileAudioPlaysInRealTime)
 
     // Loose bounds, only a stall or a thread starved by the editor fails them; an idle machine
     // delivers nearly every period.
-    EXPECT_GE (audio.delivered, audio.periodsPassed / 2)
-        << "blocks delivered on time; longest block "
-        << std::chrono::duration<double, std::milli> (audio.longestBlock).count() << " ms";
-    EXPECT_LT (audio.longestBlock, std::chrono::seconds (2)) << "one block stalled the audio thread";
+    const auto longestBlockMs = std::chrono::duration<double, std::milli> (audio.longestBlock).count();
+    EXPECT_GE (audio.delivered, audio.periodsPassed / 2) << "blocks delivered on time; longest block " << longestBlockMs << " ms";
+    EXPECT_LT (longestBlockMs, 2000.0) << "one block stalled the audio thread";
     EXPECT_TRUE (audio.allFinite);
     EXPECT_GT (audio.peak, 0.01f) << "the programme did not come through the plug-in";
     guard.step ("destroying the instance");
