@@ -8,8 +8,9 @@ if(J294_SANITIZE)
     add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
     add_link_options(-fsanitize=address,undefined)
     # The checking build keeps every assertion: without NDEBUG, JUCE's jassert and the standard assert
-    # run. JUCE then hands each failed jassert to the current Logger, where the test mains turn it into a
-    # test failure (JUCE alone would only print it when no debugger is attached).
+    # run. JUCE then logs each failed jassert: through the current Logger where one is set (the fuzz
+    # targets'), else on std::cerr, where the test mains turn it into a test failure. The VST3 module
+    # built here asserts and prints the same way inside the host-level tests.
     foreach(lang C CXX)
         foreach(config RELEASE RELWITHDEBINFO MINSIZEREL)
             string(REGEX REPLACE "(^| )-DNDEBUG( |$)" " " CMAKE_${lang}_FLAGS_${config} "${CMAKE_${lang}_FLAGS_${config}}")

@@ -77,8 +77,13 @@ target_compile_definitions(j294_plugin_code INTERFACE
 set(J294_PLATFORM_OBJECT_ANCHORS "LINKER:--undefined=FT_Palette_Select" "LINKER:--undefined=velloran_fill_random")
 target_link_options(J294Tenvora_VST3 PRIVATE ${J294_PLATFORM_OBJECT_ANCHORS})
 
-# Sanitizer runtimes are not linked into shared objects: a sanitizer build tests the code through
-# the test executables and leaves the module out.
+# Sanitizer runtimes are not linked into shared objects: a sanitized module loads only into a host
+# that carries them (this tree's j294host and host-level tests, which build it as they need it), so
+# it is left out of a plain build, and its references to the runtimes stay open until it is loaded
+# (JUCE links modules with --no-undefined, which the Release tree keeps).
 if(J294_SANITIZE)
     set_target_properties(J294Tenvora_VST3 PROPERTIES EXCLUDE_FROM_ALL TRUE)
+    get_target_property(j294_module_link_options J294Tenvora_VST3 LINK_OPTIONS)
+    list(REMOVE_ITEM j294_module_link_options "-Wl,--no-undefined")
+    set_target_properties(J294Tenvora_VST3 PROPERTIES LINK_OPTIONS "${j294_module_link_options}")
 endif()

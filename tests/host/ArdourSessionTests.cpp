@@ -2,6 +2,7 @@
 // A session with a stereo track and the plug-in is created, given a clip, exported through the
 // plug-in, and opened again in fresh processes, the way a user's project lives on disk.
 #include "HostSession.h"
+#include "support/PrintedAssertions.h"
 #include "tools/support/TestSignals.h"
 
 #include <gtest/gtest.h>
@@ -130,6 +131,7 @@ ChildResult runChild (const std::vector<std::string>& args, const std::vector<st
         result.exitCode = WEXITSTATUS (status);
     else if (WIFSIGNALED (status))
         result.exitCode = 128 + WTERMSIG (status);
+    j294test::failOnAssertionsPrintedBy (args[0], result.output);
     return result;
 }
 
@@ -401,6 +403,11 @@ TEST (ArdourSession, TrackWithThePluginExportsAlignedAndReopensWithItsState)
     for (const auto* program : { ardourLua, ardourExport, vst3Scanner })
         if (::access (program, X_OK) != 0)
             GTEST_SKIP() << program << " is not installed (package ardour)";
+#if J294_MODULE_SANITIZED
+    if (const auto* other = std::getenv ("J294_ARDOUR_BUNDLE"); other == nullptr || *other == 0)
+        GTEST_SKIP() << "this build's module needs the sanitizer runtimes, which Ardour does not carry; "
+                        "J294_ARDOUR_BUNDLE may name another build's bundle";
+#endif
 
     ArdourSandbox ardour;
     ardour.bundle = bundlePath();

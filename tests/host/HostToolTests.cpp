@@ -1,6 +1,7 @@
 // Drives the built VST3 module through JUCE's VST3 hosting, the way a DAW does.
 #include "HostSession.h"
 #include "StoredState.h"
+#include "support/PrintedAssertions.h"
 #include "support/PromptCall.h"
 #include "support/TolerateXErrors.h"
 #include "tools/support/TestSignals.h"
@@ -171,6 +172,7 @@ TEST (HostTool, CommandLineRendersAWavFile)
                                                  out.getFullPathName(), "Drive=3" }));
     const auto text = tool.readAllProcessOutput();
     EXPECT_EQ (tool.getExitCode(), 0u) << text;
+    j294test::failOnAssertionsPrintedBy ("j294host", text.toStdString());
     EXPECT_TRUE (text.contains ("latency: ")) << text;
     EXPECT_TRUE (text.contains ("output: RMS ")) << text;
 

@@ -1,5 +1,6 @@
 // A preset bank gathered from an old archive and a shared drive, browsed the way a user does it: the
 // built module in a real X window, real pointer and key input, the host's message loop running.
+#include "HangGuard.h"
 #include "HostSession.h"
 #include "StoredState.h"
 #include "support/PointerLock.h"
@@ -9,23 +10,18 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cctype>
 #include <cerrno>
-#include <condition_variable>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <limits>
-#include <mutex>
 #include <string>
 #include <sys/file.h>
 #include <sys/stat.h>
-#include <thread>
 #include <unistd.h>
 
 namespace
@@ -214,44 +210,6 @@ private:
     FakeKey fakeKey = nullptr;
 };
 
-//==============================================================================
-/** Ends the process when the step in progress has not finished in time: a module that blocks the
-    message thread (walking /usr, reading a pipe) hangs the host, and the test must end anyway. */
-class HangGuard
-{
-public:
-    explicit HangGuard (std::chrono::seconds limit) : thread ([this, limit] { watch (limit); }) {}
-
-    ~HangGuard()
-    {
-        {
-            const std::lock_guard<std::mutex> lock (mutex);
-            finished = true;
-        }
-        wake.notify_all();
-        thread.join();
-    }
-
-    void step (const char* what) { current.store (what); }
-
-private:
-    void watch (std::chrono::seconds limit)
-    {
-        std::unique_lock<std::mutex> lock (mutex);
-        if (wake.wait_for (lock, limit, [this] { return finished; }))
-            return;
-        std::fprintf (stderr, "HostileBank: the host hung while %s\n", current.load());
-        std::fflush (stderr);
-        std::_Exit (EXIT_FAILURE);
-    }
-
-    std::atomic<const char*> current { "starting" };
-    std::mutex mutex;
-    std::condition_variable wake;
-    bool finished = false;
-    std::thread thread;
-};
-
 /** Runs the host's message loop, which also serves the module's X connection and timers. */
 void pump (int milliseconds)
 {
@@ -325,7 +283,7 @@ TEST (HostileBank, BrowsingItsFoldersInARealWindowLeavesTheHostRunning)
     if (HasFatalFailure())
         return;
 
-    HangGuard guard (std::chrono::seconds (50));
+    hosttest::HangGuard guard (std::chrono::seconds (50));
     guard.step ("waiting for the display's pointer lock");
     // The pointer and the stacking of windows are shared by every test process on the display.
     const j294test::PointerLock displayLock;

@@ -24,4 +24,6 @@ check 'Found Plugin: J294 Tenvora' "the plug-in is listed"
 check 'name="J294 Tenvora" vendor="Velloran" category="Fx|Distortion" version="1.0.0"' "name, vendor, category and version"
 check 'n_inputs="2" n_outputs="2"' "two inputs and two outputs"
 check 'n_midi_inputs="1" n_midi_outputs="0"' "one MIDI input and no MIDI output"
+# A module built with assertions on prints each failed one.
+if printf '%s\n' "$out" | grep -F "JUCE Assertion failure"; then echo "the module printed an assertion"; fail=1; fi
 exit $fail

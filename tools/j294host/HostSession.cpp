@@ -3,6 +3,11 @@
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
+JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wshadow", "-Wsign-conversion", "-Wzero-as-null-pointer-constant",
+                                     "-Wextra-semi", "-Wnon-virtual-dtor", "-Wcast-align", "-Wold-style-cast")
+#include <pluginterfaces/vst/ivstaudioprocessor.h>
+JUCE_END_IGNORE_WARNINGS_GCC_LIKE
+
 #include <cmath>
 #include <fstream>
 #include <limits>
@@ -83,10 +88,25 @@ bool supportsLayout (juce::AudioPluginInstance& instance,
 } // namespace
 
 /** A VST3 plug-in reports a new latency through a component restart that reaches the host on its
-    message loop, as in a DAW; let that loop run briefly after a prepare before reading it. */
-static void deliverHostCallbacks()
+    message loop, as in a DAW; JUCE's plug-ins on Linux send it from a message thread of their own
+    until an editor hands them the host's run loop, so it may come late. Runs the host's loop until its
+    view of the latency is what the plug-in's audio processor reports, or for at most a few seconds. */
+static void deliverHostCallbacks (juce::AudioPluginInstance& instance)
 {
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (100);
+    constexpr int limitMilliseconds = 5000, stepMilliseconds = 10;
+    struct ComponentOf final : juce::ExtensionsVisitor
+    {
+        void visitVST3Client (const VST3Client& client) override { component = client.getIComponentPtr(); }
+        Steinberg::Vst::IComponent* component = nullptr;
+    } visitor;
+    instance.getExtensions (visitor);
+    const Steinberg::FUnknownPtr<Steinberg::Vst::IAudioProcessor> processor (visitor.component);
+    for (int waited = 0; waited < limitMilliseconds; waited += stepMilliseconds)
+    {
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (stepMilliseconds);
+        if (processor == nullptr || instance.getLatencySamples() == static_cast<int> (processor->getLatencySamples()))
+            return;
+    }
 }
 
 bool isMidiControllerParameter (const juce::AudioProcessorParameter& parameter)
@@ -158,7 +178,7 @@ juce::String describePlugin (const juce::File& bundle, juce::String& error)
     {
         instance->setPlayConfigDetails (2, 2, rate, 512);
         instance->prepareToPlay (rate, 512);
-        deliverHostCallbacks();
+        deliverHostCallbacks (*instance);
         lines.add ("latency@" + juce::String (static_cast<int> (rate)) + ": "
                    + juce::String (instance->getLatencySamples()));
         instance->releaseResources();
@@ -268,7 +288,7 @@ bool render (juce::AudioPluginInstance& instance,
                                                : juce::AudioProcessor::singlePrecision);
     instance.setRateAndBufferSizeDetails (options.sampleRate, options.blockSize);
     instance.prepareToPlay (options.sampleRate, options.blockSize);
-    deliverHostCallbacks();
+    deliverHostCallbacks (instance);
     result.latencySamples = instance.getLatencySamples();
 
     output.setSize (channels, input.getNumSamples());
