@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
@@ -58,6 +59,21 @@ std::ostream& operator<< (std::ostream& out, const ChildResult& result)
         << "exit " << result.exitCode << ", output:\n"
         << result.output;
     return out;
+}
+
+/** What every thread of a stalled child is doing, for the failure message (gdb attaches for a moment). */
+std::string threadStacksOf (pid_t pid)
+{
+    const auto command = "timeout 60 gdb -p " + std::to_string (pid) + " -batch -nx -ex 'thread apply all bt 25' 2>&1";
+    std::string stacks;
+    if (auto* pipe = ::popen (command.c_str(), "r"))
+    {
+        char buffer[4096];
+        for (size_t n; (n = std::fread (buffer, 1, sizeof (buffer), pipe)) > 0;)
+            stacks.append (buffer, n);
+        ::pclose (pipe);
+    }
+    return stacks.empty() ? "(gdb could not attach)\n" : stacks;
 }
 
 /** Runs a program with an argument vector and a complete environment, never through a shell, in
@@ -108,6 +124,7 @@ ChildResult runChild (const std::vector<std::string>& args, const std::vector<st
         if (left.count() <= 0)
         {
             result.timedOut = true;
+            result.output += "\n--- stalled; its threads:\n" + threadStacksOf (pid);
             ::kill (-pid, SIGKILL); // the group made for this child
             break;
         }

@@ -297,12 +297,10 @@ void PluginEditor::setScaleFactor (float newScale)
     updateResizeLimits();
     clampToDisplay (false);
 
-    juce::Component::SafePointer<PluginEditor> editor (this);
-    juce::MessageManager::callAsync ([editor]
-    {
-        if (editor != nullptr)
-            editor->clampToDisplay (true);
-    });
+    // The nudge that makes some hosts take the new size waits for the next tick in a window. A host
+    // may set the scale before it attaches the window, and until then the plug-in's messages can run
+    // on a thread of JUCE's own: a message posted now could resize the host's window from there.
+    displayNudgePending = true;
 }
 
 bool PluginEditor::isArdourOrMixbusHost()

@@ -16,6 +16,7 @@
 #include "ui/widgets/MidiLearnButton.h"
 #include "ui/widgets/ModulationMeter.h"
 #include "ui/widgets/PluginGUI.h"
+#include "ui/widgets/SkinImages.h"
 #include "ui/widgets/SagMeter.h"
 #include "ui/widgets/ToleranceFace.h"
 #include "ui/widgets/VuBridge.h"
@@ -250,6 +251,8 @@ public:
     int minHeight = 0;
     juce::ComponentBoundsConstrainer sizeConstrainer;
     bool shrinkingToDisplay = false;
+    /** A scale change waits to nudge the host's window until the editor is in it. */
+    bool displayNudgePending = false;
     juce::Label helpLabel;
     float layoutScale = 1.0f;
     InlineMenu inlineMenu;
@@ -288,6 +291,8 @@ public:
     bool trimLinkBusy = false;
     PluginProcessor& pluginProcessor;
     /** The skin, decoded on every core before the widgets ask for it; held only while they are built. */
+    /** The skin's pictures stay shared between windows while one is open. */
+    LAFs::SkinCacheUser skinCacheUser;
     std::vector<juce::Image> skinBeingBuilt;
     PluginGUI knobPanel;
     ToleranceFace depthFace;

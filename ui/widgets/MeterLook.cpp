@@ -2,6 +2,7 @@
 #include "ui/widgets/MeterLook.h"
 
 #include "BinaryData.h"
+#include "ui/widgets/SkinImages.h"
 
 #include <cmath>
 
@@ -64,9 +65,8 @@ juce::Array<juce::Image> cutStrip (const juce::Image& strip, int frameCount)
 juce::Image embeddedImage (const char* resourceName)
 {
     int size = 0;
-    if (const auto* data = BinaryData::getNamedResource (resourceName, size); data != nullptr && size > 0)
-        return juce::ImageCache::getFromMemory (data, size);
-    return {};
+    const auto* data = BinaryData::getNamedResource (resourceName, size);
+    return LAFs::embeddedPicture (data, size);
 }
 
 int frameForAngle (float degrees, int frameCount)

@@ -4,7 +4,9 @@
 #include "BinaryData.h"
 
 #include <atomic>
+#include <mutex>
 #include <thread>
+#include <unordered_map>
 
 namespace LAFs
 {
@@ -15,7 +17,64 @@ SkinImageSource& skinImageSource()
     static SkinImageSource source;
     return source;
 }
+
+/** The decoded pictures, by the address of their embedded bytes, while an editor holds a user. JUCE's
+    own ImageCache is not used: its purge timer would outlive the last editor, and a module's JUCE may
+    be torn down on a thread that is not its message thread by then. */
+struct PictureCache
+{
+    std::mutex lock;
+    int users = 0;
+    std::unordered_map<const void*, juce::Image> pictures;
+};
+
+PictureCache& pictureCache()
+{
+    static PictureCache cache;
+    return cache;
+}
+
+/** The cached picture of these bytes, or, while a user exists, the given one after caching it. */
+juce::Image shareWhileUsed (const void* data, const juce::Image& decoded)
+{
+    auto& cache = pictureCache();
+    const std::lock_guard<std::mutex> guard (cache.lock);
+    if (cache.users == 0 || ! decoded.isValid())
+        return decoded;
+    return cache.pictures.try_emplace (data, decoded).first->second;
+}
 } // namespace
+
+SkinCacheUser::SkinCacheUser() noexcept
+{
+    auto& cache = pictureCache();
+    const std::lock_guard<std::mutex> guard (cache.lock);
+    ++cache.users;
+}
+
+SkinCacheUser::~SkinCacheUser()
+{
+    std::unordered_map<const void*, juce::Image> released;
+    {
+        auto& cache = pictureCache();
+        const std::lock_guard<std::mutex> guard (cache.lock);
+        if (--cache.users == 0)
+            released.swap (cache.pictures);
+    }
+}
+
+juce::Image embeddedPicture (const void* data, int size)
+{
+    if (data == nullptr || size <= 0)
+        return {};
+    {
+        auto& cache = pictureCache();
+        const std::lock_guard<std::mutex> guard (cache.lock);
+        if (const auto found = cache.pictures.find (data); found != cache.pictures.end())
+            return found->second;
+    }
+    return shareWhileUsed (data, juce::ImageFileFormat::loadFrom (data, (size_t) size));
+}
 
 juce::String skinResourceName (const juce::String& fileName)
 {
@@ -32,10 +91,7 @@ juce::Image loadSkinImage (const juce::String& fileName)
 
     int size = 0;
     const auto* data = BinaryData::getNamedResource (skinResourceName (fileName).toRawUTF8(), size);
-    if (data == nullptr || size <= 0)
-        return {};
-
-    return juce::ImageCache::getFromMemory (data, size);
+    return embeddedPicture (data, size);
 }
 
 namespace skin_detail
@@ -119,8 +175,7 @@ std::vector<juce::Image> decodeSkinInParallel()
             pictures.push_back ({ data, (size_t) size });
     }
 
-    // The workers only decode: the shared image cache starts a timer when it is first filled, and
-    // JUCE timers belong to the message thread, so this thread fills the cache afterwards.
+    // The workers only decode; this thread fills the cache afterwards.
     const auto workers = (int) juce::jlimit (1u, 8u, std::thread::hardware_concurrency()) - 1;
     auto images = skin_detail::decodeInParallel (
         pictures, workers, [] (const skin_detail::EncodedPicture& picture)
@@ -128,14 +183,7 @@ std::vector<juce::Image> decodeSkinInParallel()
         skin_detail::startStdThread);
 
     for (size_t i = 0; i < images.size(); ++i)
-    {
-        // The key is the one ImageCache::getFromMemory looks the same bytes up by.
-        const auto key = (juce::int64) (juce::pointer_sized_int) pictures[i].data;
-        if (auto cached = juce::ImageCache::getFromHashCode (key); cached.isValid())
-            images[i] = cached;
-        else
-            juce::ImageCache::addImageToCache (images[i], key);
-    }
+        images[i] = shareWhileUsed (pictures[i].data, images[i]);
     return images;
 }
 

@@ -13,12 +13,28 @@ namespace LAFs
     underscore becomes an underscore ("J294_knob_big1.png" -> "J294_knob_big1_png"). */
 juce::String skinResourceName (const juce::String& fileName);
 
-/** The decoded picture of the skin file with this name, through the shared image cache; an invalid
+/** Keeps the skin's decoded pictures shared while it lives: while any user exists, each embedded
+    picture is decoded once and every window gets the same one; when the last user goes, the cache
+    lets go of them all. One per editor. */
+class SkinCacheUser
+{
+public:
+    SkinCacheUser() noexcept;
+    ~SkinCacheUser();
+    SkinCacheUser (const SkinCacheUser&) = delete;
+    SkinCacheUser& operator= (const SkinCacheUser&) = delete;
+};
+
+/** The decoded picture of these embedded bytes, shared while a SkinCacheUser lives; an invalid image
+    when there are none or they do not decode. */
+juce::Image embeddedPicture (const void* data, int size);
+
+/** The decoded picture of the skin file with this name, shared while a SkinCacheUser lives; an invalid
     image when it is not embedded or does not decode. */
 juce::Image loadSkinImage (const juce::String& fileName);
 
 /** Decodes every picture of the skin at once, one thread per core, and returns them: while the result
-    is held, loadSkinImage finds each of them in the shared image cache. Opening a window this way
+    is held and a SkinCacheUser lives, loadSkinImage finds each of them in the shared cache. Opening a window this way
     takes a fraction of decoding the strips one after the other as the widgets ask for them.
     Message thread only: the workers only decode, and this thread fills the cache. */
 std::vector<juce::Image> decodeSkinInParallel();

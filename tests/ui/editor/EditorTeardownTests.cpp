@@ -32,11 +32,11 @@ TEST (EditorTeardown, WindowsOpenAndCloseWhileTheAudioThreadAndTheTimerRun)
         auto& editor = f.open();
         editor.clock = [] { return juce::Time::getMillisecondCounter(); };
         editortest::dispatchFor (120); // the real timer ticks a few times
-        editor.setScaleFactor (1.0f);  // leaves a posted clamp behind
+        editor.setScaleFactor (1.0f);  // leaves a nudge pending
         f.processor.neutraliseMask.store (0x04);
         f.close();
         EXPECT_EQ (f.processor.neutraliseMask.load(), 0);
-        editortest::dispatchFor (40); // the posted clamp finds no editor
+        editortest::dispatchFor (40);
     }
 
     running = false;

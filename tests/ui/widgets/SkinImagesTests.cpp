@@ -1,4 +1,4 @@
-// The parallel skin decoder: threads that fail to start or throw, and the shared cache it fills.
+// The parallel skin decoder (threads that fail to start or throw) and the cache the windows share.
 #include "ui/widgets/SkinImages.h"
 
 #include <gtest/gtest.h>
@@ -83,6 +83,7 @@ TEST (SkinDecoder, APictureWhoseDecodingThrowsOnAWorkerIsDecodedAgainByTheCaller
 
 TEST (SkinDecoder, TheDecodedSkinIsWhatTheCacheHandsOut)
 {
+    const LAFs::SkinCacheUser window;
     const auto images = LAFs::decodeSkinInParallel();
     ASSERT_FALSE (images.empty());
     for (const auto& image : images)
@@ -93,4 +94,29 @@ TEST (SkinDecoder, TheDecodedSkinIsWhatTheCacheHandsOut)
     ASSERT_TRUE (knob.isValid());
     const auto sameData = [&] (const juce::Image& image) { return image.getPixelData() == knob.getPixelData(); };
     EXPECT_EQ (std::count_if (images.begin(), images.end(), sameData), 1);
+}
+
+TEST (SkinCache, PicturesAreSharedWhileAWindowIsOpenAndLetGoAfterTheLast)
+{
+    const auto samePixels = [] (const juce::Image& a, const juce::Image& b) { return a.getPixelData() == b.getPixelData(); };
+    const juce::String file ("J294_knob_sml1.png");
+
+    // No window: every request decodes afresh, and nothing is kept.
+    EXPECT_FALSE (samePixels (LAFs::loadSkinImage (file), LAFs::loadSkinImage (file)));
+
+    juce::Image shared;
+    {
+        const LAFs::SkinCacheUser first;
+        shared = LAFs::loadSkinImage (file);
+        {
+            const LAFs::SkinCacheUser second;
+            EXPECT_TRUE (samePixels (LAFs::loadSkinImage (file), shared));
+        }
+        EXPECT_TRUE (samePixels (LAFs::loadSkinImage (file), shared)); // one window still open
+        EXPECT_GE (shared.getReferenceCount(), 2);                       // the cache holds it too
+    }
+    EXPECT_EQ (shared.getReferenceCount(), 1); // the last window closed: the cache let it go
+
+    const LAFs::SkinCacheUser again;
+    EXPECT_FALSE (samePixels (LAFs::loadSkinImage (file), shared));
 }
