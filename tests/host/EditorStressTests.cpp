@@ -143,7 +143,11 @@ TEST (EditorStress, OpensAndClosesTheEditorWhileAudioPlaysInRealTime)
         guard.step ("closing the editor");
         if (i % 2 == 0)
             editor->removeFromDesktop();
-        editor.reset();
+        // JUCE 7's window embedding on the host's side posts messages holding a raw pointer to itself
+        // when the plug-in's window is configured, and they must not outlive it: the host's window
+        // goes in a message of its own, after the ones already posted, as a JUCE host's closing does.
+        juce::MessageManager::callAsync ([closing = editor.release()] { delete closing; });
+        pump (5);
     }
 
     guard.step ("waiting for the audio thread to finish its block");

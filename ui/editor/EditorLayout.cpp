@@ -297,10 +297,31 @@ void PluginEditor::setScaleFactor (float newScale)
     updateResizeLimits();
     clampToDisplay (false);
 
-    // The nudge that makes some hosts take the new size waits for the next tick in a window. A host
-    // may set the scale before it attaches the window, and until then the plug-in's messages can run
-    // on a thread of JUCE's own: a message posted now could resize the host's window from there.
     displayNudgePending = true;
+    nudgeOnceInWindow();
+}
+
+void PluginEditor::parentHierarchyChanged()
+{
+    nudgeOnceInWindow();
+}
+
+void PluginEditor::nudgeOnceInWindow()
+{
+    // The nudge that makes some hosts take the new size is posted only once the editor is in the
+    // host's window. A host may set the scale before it attaches the window, and until it does, the
+    // plug-in's messages can run on a thread of JUCE's own: a message posted then would resize the
+    // host's window from that thread.
+    if (! displayNudgePending || getPeer() == nullptr)
+        return;
+    displayNudgePending = false;
+
+    juce::Component::SafePointer<PluginEditor> editor (this);
+    juce::MessageManager::callAsync ([editor]
+    {
+        if (editor != nullptr)
+            editor->clampToDisplay (true);
+    });
 }
 
 bool PluginEditor::isArdourOrMixbusHost()

@@ -7,12 +7,6 @@
 
 void PluginEditor::refreshMeters()
 {
-    if (displayNudgePending && getPeer() != nullptr)
-    {
-        displayNudgePending = false;
-        clampToDisplay (true);
-    }
-
     // A view setting changed: clicking the hidden Dump Info switch tells the host its state changed.
     if (pluginProcessor.viewSettingsDirty.exchange (false))
         knobPanel.getInfoDumpButton().triggerClick();

@@ -68,6 +68,7 @@ public:
     void moved() override;
     int getControlParameterIndex (juce::Component&) override;
     void setScaleFactor (float newScale) override;
+    void parentHierarchyChanged() override;
     void timerCallback (int timerId) override;
 
     //==============================================================================
@@ -104,6 +105,8 @@ public:
     /** New limits when the window is on another display than the limits were set for. */
     void followDisplay();
     void clampToDisplay (bool nudge);
+    /** Posts the nudge a scale change left pending, once the editor is in a window. */
+    void nudgeOnceInWindow();
 
     static bool isArdourOrMixbusHost();
     static bool isArdourOrMixbusHost (const juce::String& hostFileName);

@@ -18,9 +18,10 @@ SkinImageSource& skinImageSource()
     return source;
 }
 
-/** The decoded pictures, by the address of their embedded bytes, while an editor holds a user. JUCE's
-    own ImageCache is not used: its purge timer would outlive the last editor, and a module's JUCE may
-    be torn down on a thread that is not its message thread by then. */
+/** The decoded pictures, by the address of their embedded bytes, while an editor holds a user and for
+    a few seconds after the last one went. JUCE's own ImageCache is not used: its purge timer is still
+    running when a module's JUCE is torn down, which may happen on a thread that is not its message
+    thread by then. */
 struct PictureCache
 {
     std::mutex lock;
@@ -32,6 +33,53 @@ PictureCache& pictureCache()
 {
     static PictureCache cache;
     return cache;
+}
+
+/** Lets the pictures go a while after the last window closed, so a window reopened meanwhile opens
+    without decoding them again. Its timer is stopped before JUCE shuts down, on whatever thread. */
+class DelayedRelease final : private juce::Timer, private juce::DeletedAtShutdown
+{
+public:
+    static constexpr int delayMs = 5000;
+
+    static void schedule()
+    {
+        if (juce::MessageManager::getInstanceWithoutCreating() == nullptr)
+        {
+            releaseUnusedSkinPictures();
+            return;
+        }
+        if (instance == nullptr)
+            instance = new DelayedRelease();
+        instance->startTimer (delayMs);
+    }
+
+    ~DelayedRelease() override
+    {
+        stopTimer();
+        instance = nullptr;
+        releaseUnusedSkinPictures();
+    }
+
+private:
+    DelayedRelease() = default;
+
+    void timerCallback() override
+    {
+        stopTimer();
+        releaseUnusedSkinPictures();
+    }
+
+    static inline DelayedRelease* instance = nullptr;
+};
+
+/** The cached picture of these bytes; an invalid image when there is none. */
+juce::Image cachedPicture (const void* data)
+{
+    auto& cache = pictureCache();
+    const std::lock_guard<std::mutex> guard (cache.lock);
+    const auto found = cache.pictures.find (data);
+    return found != cache.pictures.end() ? found->second : juce::Image();
 }
 
 /** The cached picture of these bytes, or, while a user exists, the given one after caching it. */
@@ -54,25 +102,31 @@ SkinCacheUser::SkinCacheUser() noexcept
 
 SkinCacheUser::~SkinCacheUser()
 {
-    std::unordered_map<const void*, juce::Image> released;
+    bool last = false;
     {
         auto& cache = pictureCache();
         const std::lock_guard<std::mutex> guard (cache.lock);
-        if (--cache.users == 0)
-            released.swap (cache.pictures);
+        last = --cache.users == 0;
     }
+    if (last)
+        DelayedRelease::schedule();
+}
+
+void releaseUnusedSkinPictures()
+{
+    std::unordered_map<const void*, juce::Image> released;
+    auto& cache = pictureCache();
+    const std::lock_guard<std::mutex> guard (cache.lock);
+    if (cache.users == 0)
+        released.swap (cache.pictures);
 }
 
 juce::Image embeddedPicture (const void* data, int size)
 {
     if (data == nullptr || size <= 0)
         return {};
-    {
-        auto& cache = pictureCache();
-        const std::lock_guard<std::mutex> guard (cache.lock);
-        if (const auto found = cache.pictures.find (data); found != cache.pictures.end())
-            return found->second;
-    }
+    if (auto cached = cachedPicture (data); cached.isValid())
+        return cached;
     return shareWhileUsed (data, juce::ImageFileFormat::loadFrom (data, (size_t) size));
 }
 
@@ -165,25 +219,32 @@ std::vector<juce::Image> decodeSkinInParallel()
     if (skinImageSource())
         return {};
 
+    // A window reopened while the pictures are still shared decodes none of them again.
+    std::vector<juce::Image> images;
     std::vector<skin_detail::EncodedPicture> pictures;
     for (int i = 0; i < BinaryData::namedResourceListSize; ++i)
     {
         if (! juce::String (BinaryData::originalFilenames[i]).endsWithIgnoreCase (".png"))
             continue;
         int size = 0;
-        if (const auto* data = BinaryData::getNamedResource (BinaryData::namedResourceList[i], size); data != nullptr && size > 0)
+        const auto* data = BinaryData::getNamedResource (BinaryData::namedResourceList[i], size);
+        if (data == nullptr || size <= 0)
+            continue;
+        if (auto cached = cachedPicture (data); cached.isValid())
+            images.push_back (cached);
+        else
             pictures.push_back ({ data, (size_t) size });
     }
 
     // The workers only decode; this thread fills the cache afterwards.
     const auto workers = (int) juce::jlimit (1u, 8u, std::thread::hardware_concurrency()) - 1;
-    auto images = skin_detail::decodeInParallel (
+    const auto decoded = skin_detail::decodeInParallel (
         pictures, workers, [] (const skin_detail::EncodedPicture& picture)
         { return juce::ImageFileFormat::loadFrom (picture.data, picture.size); },
         skin_detail::startStdThread);
 
-    for (size_t i = 0; i < images.size(); ++i)
-        images[i] = shareWhileUsed (pictures[i].data, images[i]);
+    for (size_t i = 0; i < decoded.size(); ++i)
+        images.push_back (shareWhileUsed (pictures[i].data, decoded[i]));
     return images;
 }
 

@@ -14,8 +14,8 @@ namespace LAFs
 juce::String skinResourceName (const juce::String& fileName);
 
 /** Keeps the skin's decoded pictures shared while it lives: while any user exists, each embedded
-    picture is decoded once and every window gets the same one; when the last user goes, the cache
-    lets go of them all. One per editor. */
+    picture is decoded once and every window gets the same one. A few seconds after the last user
+    went (at once without a message loop), the cache lets go of them all. One per editor. */
 class SkinCacheUser
 {
 public:
@@ -24,6 +24,9 @@ public:
     SkinCacheUser (const SkinCacheUser&) = delete;
     SkinCacheUser& operator= (const SkinCacheUser&) = delete;
 };
+
+/** Lets go of the cached pictures now, unless a user exists. */
+void releaseUnusedSkinPictures();
 
 /** The decoded picture of these embedded bytes, shared while a SkinCacheUser lives; an invalid image
     when there are none or they do not decode. */

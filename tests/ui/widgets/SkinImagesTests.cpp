@@ -94,6 +94,12 @@ TEST (SkinDecoder, TheDecodedSkinIsWhatTheCacheHandsOut)
     ASSERT_TRUE (knob.isValid());
     const auto sameData = [&] (const juce::Image& image) { return image.getPixelData() == knob.getPixelData(); };
     EXPECT_EQ (std::count_if (images.begin(), images.end(), sameData), 1);
+
+    // A window opened while the pictures are shared decodes none of them again.
+    const auto again = LAFs::decodeSkinInParallel();
+    ASSERT_EQ (again.size(), images.size());
+    for (size_t i = 0; i < images.size(); ++i)
+        EXPECT_EQ (again[i].getPixelData(), images[i].getPixelData()) << i;
 }
 
 TEST (SkinCache, PicturesAreSharedWhileAWindowIsOpenAndLetGoAfterTheLast)
@@ -102,6 +108,7 @@ TEST (SkinCache, PicturesAreSharedWhileAWindowIsOpenAndLetGoAfterTheLast)
     const juce::String file ("J294_knob_sml1.png");
 
     // No window: every request decodes afresh, and nothing is kept.
+    LAFs::releaseUnusedSkinPictures(); // whatever an earlier window of this process left
     EXPECT_FALSE (samePixels (LAFs::loadSkinImage (file), LAFs::loadSkinImage (file)));
 
     juce::Image shared;
@@ -115,8 +122,18 @@ TEST (SkinCache, PicturesAreSharedWhileAWindowIsOpenAndLetGoAfterTheLast)
         EXPECT_TRUE (samePixels (LAFs::loadSkinImage (file), shared)); // one window still open
         EXPECT_GE (shared.getReferenceCount(), 2);                       // the cache holds it too
     }
-    EXPECT_EQ (shared.getReferenceCount(), 1); // the last window closed: the cache let it go
 
+    // The last window closed: a window reopened soon after still finds the pictures...
+    {
+        const LAFs::SkinCacheUser reopened;
+        EXPECT_TRUE (samePixels (LAFs::loadSkinImage (file), shared));
+        LAFs::releaseUnusedSkinPictures(); // ...which are kept while a window is open
+        EXPECT_TRUE (samePixels (LAFs::loadSkinImage (file), shared));
+    }
+
+    // ...and the delayed release lets them go.
+    LAFs::releaseUnusedSkinPictures();
+    EXPECT_EQ (shared.getReferenceCount(), 1);
     const LAFs::SkinCacheUser again;
     EXPECT_FALSE (samePixels (LAFs::loadSkinImage (file), shared));
 }
