@@ -87,8 +87,11 @@ TEST (EditorHostWindow, NoXErrorReachesTheHostsHandlerOverAMinuteOfTicks)
     ASSERT_TRUE (handler.installed());
     j294test::CountingXErrorHandler::reset();
 
-    // The host automates a knob meanwhile, as it does while a session plays.
+    // The host automates a knob meanwhile, as it does while a session plays. The knobs read the
+    // test's clock, so the value popup stays up from tick to tick however slowly the ticks run: JUCE
+    // itself asks the window manager's state whenever a component in the window is shown or moved.
     auto& drive = f.parameter ("vn_j294_drive_s");
+    editor.knobPanel.setClock (f.clock.function());
 
     ASSERT_TRUE (editor.isHostWindowViewable());
     for (int tick = 0; tick < 1800; ++tick) // a minute at 33 ms
