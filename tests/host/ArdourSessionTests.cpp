@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <iostream>
 #include <fcntl.h>
 #include <filesystem>
 #include <map>
@@ -475,10 +476,23 @@ TEST (ArdourSession, TrackWithThePluginExportsAlignedAndReopensWithItsState)
     ASSERT_TRUE (addClip (sessionDir, name, "Track", input));
 
     const auto exported = work.getChildFile ("export.wav");
-    const auto exporting = runChild ({ ardourExport, "-b", "float", "-s", std::to_string (sampleRate), "-o",
-                                       exported.getFullPathName().toStdString(),
-                                       sessionDir.getFullPathName().toStdString(), name.toStdString() },
-                                     ardour.environment());
+    const auto exportSession = [&]
+    {
+        return runChild ({ ardourExport, "-b", "float", "-s", std::to_string (sampleRate), "-o",
+                           exported.getFullPathName().toStdString(), sessionDir.getFullPathName().toStdString(),
+                           name.toStdString() },
+                         ardour.environment());
+    };
+    auto exporting = exportSession();
+    // Ardour 7's exporter now and then stalls before its first block: the main thread waits in
+    // Butler::wait_until_finished for a butler stuck in its transport work, with no plug-in code on
+    // any thread (the stalled child's stacks show it). That stall is Ardour's own; the export runs
+    // once more. A plug-in that hangs the export hangs it again and fails.
+    if (exporting.timedOut && exporting.output.find ("Butler::wait_until_finished") != std::string::npos)
+    {
+        std::cout << "Ardour's exporter stalled in its butler; exporting again\n";
+        exporting = exportSession();
+    }
     ASSERT_EQ (exporting.exitCode, 0) << exporting;
     juce::AudioBuffer<float> output;
     double exportedRate = 0.0;
