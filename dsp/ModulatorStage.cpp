@@ -174,18 +174,24 @@ struct ModulationFollowers
     {
         // In registers for the run: the stores to `mixes` could otherwise alias the members.
         double positive = positiveSide, negative = negativeSide, mean = dc, swing = peak;
+        const double sideKeep = 1.0 - sideRate, dcKeep = 1.0 - dcRate;
+        const double positiveShare = 1.06 * sideRate, negativeShare = 0.94 * sideRate, meanShare = 0.5 * dcRate;
         bool over125 = false;
         for (int n = 0; n < count; ++n)
         {
+            // The sides of a noisy signal alternate at random: min and max instead of branches keep the
+            // processor from guessing. Their argument order makes a NaN deviation drive neither side.
             const double b = magnitudes[n] - 1.0;
             const double lift = controls.placementAt (n).lift;
-            const double positiveDrive = b > 0.0 ? std::min (b, 1.2) + lift : lift;
-            const double negativeDrive = b < 0.0 ? lift - b : lift;
-            positive += (1.06 * positiveDrive - positive) * sideRate;
-            negative += (0.94 * negativeDrive - negative) * sideRate;
-            mean += ((positive + negative) / 2.0 - mean) * dcRate;
+            const double positiveDrive = std::min (std::max (0.0, b), 1.2) + lift;
+            const double negativeDrive = lift - std::min (0.0, b);
+            // Each follower is its old value times (1 - rate) plus its input times the rate: the input's
+            // share is worked out beside the recursion, which then waits for one multiply and one add.
+            positive = positive * sideKeep + positiveDrive * positiveShare;
+            negative = negative * sideKeep + negativeDrive * negativeShare;
+            mean = mean * dcKeep + (positive + negative) * meanShare;
 
-            swing = std::max (b < 0.0 ? -b : b, swing * peakDecay);
+            swing = std::max (std::abs (b), swing * peakDecay);
             over125 |= b > 1.25;
 
             mixes[n] = std::clamp ((positive - negative + 0.12 * mean) * 0.06 + controls.mismatchAt (n), 0.0, 1.0);
@@ -243,11 +249,13 @@ struct SupplySag
     double apply (double* outputs, const Controls& controls, int count) noexcept
     {
         double level = follower, rho = 0.0;
+        const double attackKeep = 1.0 - attack, releaseKeep = 1.0 - release;
         for (int n = 0; n < count; ++n)
         {
             const double y = outputs[n];
             const double magnitude = std::abs (y);
-            level += (magnitude - level) * (magnitude > level ? attack : release);
+            // As the followers above: one multiply and one add wait for the previous level.
+            level = magnitude > level ? level * attackKeep + magnitude * attack : level * releaseKeep + magnitude * release;
             rho = controls.sagAt (n) * 0.15 * level;
             outputs[n] = y * (1.0 - rho);
         }
