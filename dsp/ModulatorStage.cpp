@@ -49,10 +49,13 @@ struct RunFlags
 /** The envelope of a stage output y, with a quadratic knee into the negative floor. */
 inline double envelopeOf (double y) noexcept
 {
+    // Every piece is worked out before one is chosen, so the choice compiles to selects and the
+    // loops around this run on several samples at once.
     const double s = y + negativeFloor;
     const double knee = ((s + kneeHalfWidth) * (s + kneeHalfWidth) / 0.08 - negativeFloor) + 1.0;
+    const double linear = y + 1.0;
     // A NaN fails both tests and takes the knee, which keeps it NaN.
-    return s >= kneeHalfWidth ? y + 1.0 : (s <= -kneeHalfWidth ? minimumEnvelope : knee);
+    return s >= kneeHalfWidth ? linear : (s <= -kneeHalfWidth ? minimumEnvelope : knee);
 }
 
 /** Turns each output into its envelope and scales the carrier vector from its magnitude to that
