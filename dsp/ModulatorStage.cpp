@@ -258,7 +258,8 @@ struct SupplySag
             const double y = outputs[n];
             const double magnitude = std::abs (y);
             // As the followers above: one multiply and one add wait for the previous level.
-            level = magnitude > level ? level * attackKeep + magnitude * attack : level * releaseKeep + magnitude * release;
+            level = magnitude > level ? level * attackKeep + magnitude * attack
+                                      : level * releaseKeep + magnitude * release;
             rho = controls.sagAt (n) * 0.15 * level;
             outputs[n] = y * (1.0 - rho);
         }
@@ -495,7 +496,8 @@ void ModulatorStage::shapeEnvelope (core::StageBlock& block) noexcept
             inverseDrift = 1.0 / drift;
         }
         const auto untilNextStep = ((step + 1) << driftStepShift) - clock;
-        const int count = static_cast<int> (std::min<std::int64_t> (std::min (runLength, numSamples - runStart), untilNextStep));
+        const int count =
+            static_cast<int> (std::min<std::int64_t> (std::min (runLength, numSamples - runStart), untilNextStep));
         clock += count;
 
         double* const runI = block.inPhase + runStart;

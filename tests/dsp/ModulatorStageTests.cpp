@@ -379,7 +379,8 @@ StageRun runInChunks (const std::vector<int>& pattern, int length, int retargetA
             StageBlock before { run.i.data() + start, run.q.data() + start, retargetAt - start, rate };
             stage->process (before);
             stage->setControlTargets (0.1, 0.9, 0.05, 0.8);
-            StageBlock after { run.i.data() + retargetAt, run.q.data() + retargetAt, start + count - retargetAt, rate };
+            StageBlock after { run.i.data() + retargetAt, run.q.data() + retargetAt, start + count - retargetAt,
+                               rate };
             stage->process (after);
         }
         else
@@ -405,7 +406,9 @@ TEST (ModulatorStage, AnyChunkingGivesTheBitsOfSampleBySampleProcessing)
     // ramps (9600 samples from 1500 on).
     constexpr int length = 12000, retargetAt = 1500;
     const auto reference = runInChunks ({ 1 }, length, retargetAt);
-    ASSERT_TRUE (reference.over125 && reference.negWarn) << reference.over125 << reference.negWarn << reference.negLimit;
+    // The fixture must reach the limits, or a flag lost between runs could not show.
+    ASSERT_TRUE (reference.over125);
+    ASSERT_TRUE (reference.negWarn);
 
     const std::vector<int> patterns[] = { { length }, { 256 }, { 257, 1, 2047, 30 }, { 4096, 5, 511 } };
     for (const auto& pattern : patterns)
