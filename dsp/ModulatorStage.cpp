@@ -24,9 +24,11 @@ int rampLength (double seconds, double sampleRate) noexcept
     return std::max (1, static_cast<int> (std::lround (seconds * sampleRate)));
 }
 
-/** The stage works through a block in runs of this many samples: the passes over a run that hold no
-    state from sample to sample (magnitudes, the final scaling) are split off so that the compiler runs
-    them on several samples at once, and their scratch arrays stay on the stack. */
+/** The stage works through a block in runs of at most this many samples, one pass per part of the
+    model: the recursive followers run on their own, sample after sample, and the parts that hold no
+    state from sample to sample (magnitudes, curve reading, soft limit, knee and scaling) run as plain
+    loops over the run, which the compiler can pipeline or run on several samples at once. Scratch
+    arrays of a run stay on the stack. */
 constexpr int runLength = 256;
 
 // Built for AVX2 and for plain x86-64 alike; without FMA both round every operation the same way.
@@ -38,17 +40,42 @@ void magnitudesOf (const double* __restrict inPhase, const double* __restrict qu
         magnitudes[n] = std::sqrt (inPhase[n] * inPhase[n] + quadrature[n] * quadrature[n]);
 }
 
-/** Scales each carrier vector from its magnitude to its new envelope, keeping its phase. */
+/** The limit flags a run raised. */
+struct RunFlags
+{
+    bool over125 = false, negWarn = false, negLimit = false;
+};
+
+/** The envelope of a stage output y, with a quadratic knee into the negative floor. */
+inline double envelopeOf (double y) noexcept
+{
+    // Every piece is worked out before one is chosen, so the choice compiles to selects and the
+    // loops around this run on several samples at once.
+    const double s = y + negativeFloor;
+    const double knee = ((s + kneeHalfWidth) * (s + kneeHalfWidth) / 0.08 - negativeFloor) + 1.0;
+    const double linear = y + 1.0;
+    // A NaN fails both tests and takes the knee, which keeps it NaN.
+    return s >= kneeHalfWidth ? linear : (s <= -kneeHalfWidth ? minimumEnvelope : knee);
+}
+
+/** Turns each output into its envelope and scales the carrier vector from its magnitude to that
+    envelope, keeping its phase; notes the negative limits the outputs reached. */
 __attribute__ ((target_clones ("avx2", "default")))
 void scaleToEnvelopes (double* __restrict inPhase, double* __restrict quadrature, const double* __restrict magnitudes,
-                       const double* __restrict envelopes, int count) noexcept
+                       const double* __restrict outputs, double warnLevel, RunFlags& flags, int count) noexcept
 {
+    int warn = 0, limit = 0;
     for (int n = 0; n < count; ++n)
     {
-        const double gain = envelopes[n] / std::max (minimumEnvelope, magnitudes[n]);
+        const double y = outputs[n];
+        warn |= y < -warnLevel;
+        limit |= y < -negativeFloor;
+        const double gain = envelopeOf (y) / std::max (minimumEnvelope, magnitudes[n]);
         inPhase[n] *= gain;
         quadrature[n] *= gain;
     }
+    flags.negWarn |= warn != 0;
+    flags.negLimit |= limit != 0;
 }
 
 /** Linear interpolation between two neighbouring curve points. */
@@ -80,19 +107,33 @@ inline BiasPlacement placeBias (double biasAmount) noexcept
     return placement;
 }
 
-/** The controls while any of them ramps: stepped at every sample, on copies kept in registers. */
+/** The controls while any of them ramps: stepped through a run before its passes, which then read the
+    value of each sample. */
 struct RampingControls
 {
     core::LinearSmoother sag, bias, mismatch;
-    double sagAmount = 0.0, mismatchAmount = 0.0;
-    BiasPlacement placement {};
+    double sagAmounts[runLength], mismatchAmounts[runLength];
+    BiasPlacement placements[runLength];
 
-    void next() noexcept
+    RampingControls (const core::LinearSmoother& sagRamp, const core::LinearSmoother& biasRamp,
+                     const core::LinearSmoother& mismatchRamp) noexcept
+        : sag (sagRamp), bias (biasRamp), mismatch (mismatchRamp)
     {
-        sagAmount = sag.next();
-        placement = placeBias (bias.next());
-        mismatchAmount = mismatch.next();
     }
+
+    void stepThrough (int count) noexcept
+    {
+        for (int n = 0; n < count; ++n)
+        {
+            sagAmounts[n] = sag.next();
+            placements[n] = placeBias (bias.next());
+            mismatchAmounts[n] = mismatch.next();
+        }
+    }
+
+    double sagAt (int n) const noexcept { return sagAmounts[n]; }
+    double mismatchAt (int n) const noexcept { return mismatchAmounts[n]; }
+    const BiasPlacement& placementAt (int n) const noexcept { return placements[n]; }
 
     void storeInto (core::LinearSmoother& sagRamp, core::LinearSmoother& biasRamp,
                     core::LinearSmoother& mismatchRamp) const noexcept
@@ -104,7 +145,7 @@ struct RampingControls
 };
 
 /** The controls while none of them ramps, which is most of the time: the per-sample work they need is
-    done once, and the compiler keeps the fixed curves' addresses out of the loop. */
+    done once, and the compiler keeps the fixed curves' addresses out of the loops. */
 struct SteadyControls
 {
     const double sagAmount, mismatchAmount;
@@ -116,8 +157,115 @@ struct SteadyControls
     {
     }
 
-    void next() noexcept {}
+    void stepThrough (int) noexcept {}
+    double sagAt (int) const noexcept { return sagAmount; }
+    double mismatchAt (int) const noexcept { return mismatchAmount; }
+    const BiasPlacement& placementAt (int) const noexcept { return placement; }
     void storeInto (core::LinearSmoother&, core::LinearSmoother&, core::LinearSmoother&) const noexcept {}
+};
+
+/** The slow followers of the modulation's two sides and their mean, and the decaying peak. */
+struct ModulationFollowers
+{
+    double positiveSide, negativeSide, dc, peak;
+    double sideRate, dcRate, peakDecay;
+
+    /** Runs the followers through a run and gives each sample's mismatch mix (clamped to 0 .. 1).
+        Returns true when a modulation went beyond 125 %. */
+    template <typename Controls>
+    bool follow (const double* magnitudes, const Controls& controls, double* mixes, int count) noexcept
+    {
+        // In registers for the run: the stores to `mixes` could otherwise alias the members.
+        double positive = positiveSide, negative = negativeSide, mean = dc, swing = peak;
+        const double sideKeep = 1.0 - sideRate, dcKeep = 1.0 - dcRate;
+        const double positiveShare = 1.06 * sideRate, negativeShare = 0.94 * sideRate, meanShare = 0.5 * dcRate;
+        bool over125 = false;
+        for (int n = 0; n < count; ++n)
+        {
+            // The sides of a noisy signal alternate at random: min and max instead of branches keep the
+            // processor from guessing. Their argument order makes a NaN deviation drive neither side.
+            const double b = magnitudes[n] - 1.0;
+            const double lift = controls.placementAt (n).lift;
+            const double positiveDrive = std::min (std::max (0.0, b), 1.2) + lift;
+            const double negativeDrive = lift - std::min (0.0, b);
+            // Each follower is its old value times (1 - rate) plus its input times the rate: the input's
+            // share is worked out beside the recursion, which then waits for one multiply and one add.
+            positive = positive * sideKeep + positiveDrive * positiveShare;
+            negative = negative * sideKeep + negativeDrive * negativeShare;
+            mean = mean * dcKeep + (positive + negative) * meanShare;
+
+            swing = std::max (std::abs (b), swing * peakDecay);
+            over125 |= b > 1.25;
+
+            mixes[n] = std::clamp ((positive - negative + 0.12 * mean) * 0.06 + controls.mismatchAt (n), 0.0, 1.0);
+        }
+        positiveSide = positive;
+        negativeSide = negative;
+        dc = mean;
+        peak = swing;
+        return over125;
+    }
+};
+
+/** The tube pair's static transfer: each sample's deviation, scaled by the drift, read off the curves of
+    its bias position, mixed between the matched and mismatched pair and scaled back by the drift. */
+template <typename Controls>
+void readCurves (const core::CurveTableSet& set, const double* magnitudes, const double* mixes,
+                 const Controls& controls, double drift, double inverseDrift, double* outputs, int count) noexcept
+{
+    for (int n = 0; n < count; ++n)
+    {
+        // A deviation at or below -4 (or a NaN) reads cell 0; one at or above 4 reads the last point.
+        const double x = (magnitudes[n] - 1.0) * inverseDrift;
+        const double t = x > -4.0 ? (std::min (x, 4.0) + 4.0) * 512.0 : 0.0;
+        const int cell = std::min (static_cast<int> (t), 4095);
+        const double frac = t - cell;
+
+        const auto& placement = controls.placementAt (n);
+        const auto& lower = set.curves[static_cast<size_t> (placement.lowerPoint)];
+        const auto& upper = set.curves[static_cast<size_t> (placement.lowerPoint + 1)];
+        const double matchedLow = lerp (lower[0].data(), cell, frac);
+        const double matchedHigh = lerp (upper[0].data(), cell, frac);
+        const double mismatchedLow = lerp (lower[1].data(), cell, frac);
+        const double mismatchedHigh = lerp (upper[1].data(), cell, frac);
+        const double matched = matchedLow + (matchedHigh - matchedLow) * placement.fraction;
+        const double mismatched = mismatchedLow + (mismatchedHigh - mismatchedLow) * placement.fraction;
+        outputs[n] = (matched + (mismatched - matched) * mixes[n]) * drift;
+    }
+}
+
+/** Soft limit of positive peaks: always below 125 %. */
+inline void limitPositivePeaks (double* outputs, int count) noexcept
+{
+    for (int n = 0; n < count; ++n)
+        if (outputs[n] > 1.0)
+            outputs[n] = 1.0 + 0.25 * std::tanh (4.0 * (outputs[n] - 1.0));
+}
+
+/** The plate supply sags under the output, followed with a 60 ms attack and a 0.6 s release. */
+struct SupplySag
+{
+    double follower, attack, release;
+
+    /** Lowers each output by its sag; returns the sag of the run's last sample (0 for an empty run). */
+    template <typename Controls>
+    double apply (double* outputs, const Controls& controls, int count) noexcept
+    {
+        double level = follower, rho = 0.0;
+        const double attackKeep = 1.0 - attack, releaseKeep = 1.0 - release;
+        for (int n = 0; n < count; ++n)
+        {
+            const double y = outputs[n];
+            const double magnitude = std::abs (y);
+            // As the followers above: one multiply and one add wait for the previous level.
+            level = magnitude > level ? level * attackKeep + magnitude * attack
+                                      : level * releaseKeep + magnitude * release;
+            rho = controls.sagAt (n) * 0.15 * level;
+            outputs[n] = y * (1.0 - rho);
+        }
+        follower = level;
+        return rho;
+    }
 };
 } // namespace
 
@@ -323,134 +471,63 @@ void ModulatorStage::shapeEnvelope (core::StageBlock& block) noexcept
     // Only read through the held pointer: no reference is taken or dropped here.
     const auto& set = *tableSets[activeSet];
     const int numSamples = block.numSamples;
-    double* const inPhase = block.inPhase;
-    double* const quadrature = block.quadrature;
 
     // Work on local copies: the block's arrays could alias members as far as the compiler knows.
     Controls controls { sagSmoother, biasSmoother, mismatchSmoother };
+    ModulationFollowers followers { asymmetryPositive, asymmetryNegative, dcEstimate, peakState,
+                                    asymmetryCoefficient, dcCoefficient, peakDecay };
+    SupplySag sag { sagFollower, sagAttack, sagRelease };
     const double warnLevel = negWarnLevel;
-    const double attack = sagAttack, release = sagRelease;
-    const double asymmetryRate = asymmetryCoefficient, dcRate = dcCoefficient, decay = peakDecay;
-    double follower = sagFollower, drop = supplyDrop;
-    double positiveSide = asymmetryPositive, negativeSide = asymmetryNegative, dc = dcEstimate;
-    double peak = peakState;
     std::int64_t clock = driftClock;
     double drift = 1.0 + driftOffset;
     double inverseDrift = 1.0 / drift;
-    bool over125 = false, negWarn = false, negLimit = false;
+    double drop = supplyDrop;
+    RunFlags flags;
 
-    double magnitudes[runLength], envelopes[runLength];
-    for (int runStart = 0; runStart < numSamples; runStart += runLength)
+    double magnitudes[runLength], mixes[runLength], outputs[runLength];
+    for (int runStart = 0; runStart < numSamples;)
     {
-        const int count = std::min (runLength, numSamples - runStart);
-        double* const runI = inPhase + runStart;
-        double* const runQ = quadrature + runStart;
-        magnitudesOf (runI, runQ, magnitudes, count);
-
-        for (int n = 0; n < count; ++n)
+        // The drift factor holds for a whole drift step, so a run never reaches into the next step.
+        const std::int64_t step = clock >> driftStepShift;
+        if (step != lastDriftStep)
         {
-            controls.next();
-            const double b = magnitudes[n] - 1.0;
-            const double lift = controls.placement.lift;
-            double positive = lift, negative = lift;
-            if (b > 0.0)
-                positive = std::min (b, 1.2) + lift;
-            else if (b < 0.0)
-                negative = lift - b;
-
-            positiveSide += (1.06 * positive - positiveSide) * asymmetryRate;
-            negativeSide += (0.94 * negative - negativeSide) * asymmetryRate;
-            dc += ((positiveSide + negativeSide) / 2.0 - dc) * dcRate;
-
-            peak *= decay;
-            if (b < 0.0)
-            {
-                peak = std::max (-b, peak);
-            }
-            else
-            {
-                peak = std::max (b, peak);
-                over125 |= b > 1.25;
-            }
-
-            const double mix = std::clamp ((positiveSide - negativeSide + 0.12 * dc) * 0.06 + controls.mismatchAmount, 0.0, 1.0);
-
-            const std::int64_t step = clock >> driftStepShift;
-            if (step != lastDriftStep)
-            {
-                updateDrift (step);
-                drift = 1.0 + driftOffset;
-                inverseDrift = 1.0 / drift;
-            }
-            ++clock;
-
-            // Position on the curves; a NaN deviation fails the test and reads cell 0.
-            const double x = b * inverseDrift;
-            int cell = 0;
-            double frac = 0.0;
-            if (x > -4.0)
-            {
-                const double t = (std::min (x, 4.0) + 4.0) * 512.0;
-                cell = std::min (static_cast<int> (t), 4095);
-                frac = t - cell;
-            }
-
-            const int p = controls.placement.lowerPoint;
-            const double biasFrac = controls.placement.fraction;
-            const auto& lower = set.curves[static_cast<size_t> (p)];
-            const auto& upper = set.curves[static_cast<size_t> (p + 1)];
-            const double matchedLow = lerp (lower[0].data(), cell, frac);
-            const double matchedHigh = lerp (upper[0].data(), cell, frac);
-            const double mismatchedLow = lerp (lower[1].data(), cell, frac);
-            const double mismatchedHigh = lerp (upper[1].data(), cell, frac);
-            const double matched = matchedLow + (matchedHigh - matchedLow) * biasFrac;
-            const double mismatched = mismatchedLow + (mismatchedHigh - mismatchedLow) * biasFrac;
-            double y = (matched + (mismatched - matched) * mix) * drift;
-
-            // Soft limit of positive peaks: always below 125 %.
-            if (y > 1.0)
-                y = 1.0 + 0.25 * std::tanh (4.0 * (y - 1.0));
-
-            // Supply sag follows the output with a 60 ms attack and a 0.6 s release.
-            const double level = std::abs (y);
-            follower += (level - follower) * (level > follower ? attack : release);
-            const double rho = controls.sagAmount * 0.15 * follower;
-            y *= 1.0 - rho;
-            drop = 1.0 - (1.0 - rho) * drift;
-
-            negWarn |= y < -warnLevel;
-            negLimit |= y < -negativeFloor;
-
-            // Envelope with a quadratic knee into the negative floor.
-            const double s = y + negativeFloor;
-            double envelope;
-            if (s >= kneeHalfWidth)
-                envelope = y + 1.0;
-            else if (s <= -kneeHalfWidth)
-                envelope = minimumEnvelope;
-            else
-                envelope = ((s + kneeHalfWidth) * (s + kneeHalfWidth) / 0.08 - negativeFloor) + 1.0;
-
-            envelopes[n] = envelope;
+            updateDrift (step);
+            drift = 1.0 + driftOffset;
+            inverseDrift = 1.0 / drift;
         }
-        scaleToEnvelopes (runI, runQ, magnitudes, envelopes, count);
+        const auto untilNextStep = ((step + 1) << driftStepShift) - clock;
+        const int count =
+            static_cast<int> (std::min<std::int64_t> (std::min (runLength, numSamples - runStart), untilNextStep));
+        clock += count;
+
+        double* const runI = block.inPhase + runStart;
+        double* const runQ = block.quadrature + runStart;
+        controls.stepThrough (count);
+        magnitudesOf (runI, runQ, magnitudes, count);
+        flags.over125 |= followers.follow (magnitudes, controls, mixes, count);
+        readCurves (set, magnitudes, mixes, controls, drift, inverseDrift, outputs, count);
+        limitPositivePeaks (outputs, count);
+        const double rho = sag.apply (outputs, controls, count);
+        drop = 1.0 - (1.0 - rho) * drift;
+        scaleToEnvelopes (runI, runQ, magnitudes, outputs, warnLevel, flags, count);
+        runStart += count;
     }
 
     controls.storeInto (sagSmoother, biasSmoother, mismatchSmoother);
-    sagFollower = follower;
+    sagFollower = sag.follower;
     supplyDrop = drop;
-    asymmetryPositive = positiveSide;
-    asymmetryNegative = negativeSide;
-    dcEstimate = dc;
-    peakState = peak;
+    asymmetryPositive = followers.positiveSide;
+    asymmetryNegative = followers.negativeSide;
+    dcEstimate = followers.dc;
+    peakState = followers.peak;
     driftClock = clock;
 
     // Flags only ever go to true here; the reader clears them with an exchange.
-    if (over125)
+    if (flags.over125)
         over125Flag.store (true, std::memory_order_relaxed);
-    if (negWarn)
+    if (flags.negWarn)
         negWarnFlag.store (true, std::memory_order_relaxed);
-    if (negLimit)
+    if (flags.negLimit)
         negLimitFlag.store (true, std::memory_order_relaxed);
     modulationPeak.store (static_cast<float> (peakState), std::memory_order_relaxed);
     supplyLevel.store (static_cast<float> (supplyDrop), std::memory_order_relaxed);

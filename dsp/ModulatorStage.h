@@ -127,7 +127,9 @@ public:
     std::atomic<float> modulationPeak { 0.0f }, supplyLevel { 0.0f };
 
 private:
-    /** The per-sample envelope model over a block; `Controls` is the stepping of the three controls. */
+    /** The envelope model over a block, worked through in runs that never cross a drift step: the
+        recursive followers sample by sample, the static parts (curves, limits, knee) as plain loops
+        over the run. `Controls` is the stepping of the three controls. */
     template <typename Controls>
     void shapeEnvelope (core::StageBlock& block) noexcept;
 

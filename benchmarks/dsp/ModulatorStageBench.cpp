@@ -4,6 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -56,6 +57,39 @@ static void BM_StageProcess192k (benchmark::State& state)
                                                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK (BM_StageProcess192k);
+
+/** Steady controls on a noisy carrier, the common case in a session: the controls rest, the signal
+    swings both ways at random, so nothing in the model settles into a predictable pattern. */
+static void BM_StageSteadyNoise192k (benchmark::State& state)
+{
+    auto stage = std::make_unique<ModulatorStage> (pushPullTriodeCoefficients);
+    stage->setControlTargets (0.6, 0.4, 0.5, 0.9);
+    stage->prepare (stageRate);
+    std::vector<double> sourceI (blockSize), sourceQ (blockSize), i (blockSize), q (blockSize);
+    std::uint32_t seed = 294;
+    auto random = [&seed] { seed = seed * 1664525u + 1013904223u; return (seed >> 8) / 16777216.0; };
+    for (size_t n = 0; n < sourceI.size(); ++n)
+    {
+        const double magnitude = 0.2 + 1.6 * random();
+        const double phase = 0.6 * random() - 0.3;
+        sourceI[n] = magnitude * std::cos (phase);
+        sourceQ[n] = magnitude * std::sin (phase);
+    }
+
+    for (auto _ : state)
+    {
+        i = sourceI;
+        q = sourceQ;
+        StageBlock block { i.data(), q.data(), blockSize, stageRate };
+        stage->process (block);
+        benchmark::DoNotOptimize (i.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed (state.iterations() * blockSize);
+    state.counters["ns_per_sample"] = benchmark::Counter (static_cast<double> (state.iterations()) * blockSize,
+                                                          benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK (BM_StageSteadyNoise192k);
 
 /** A stage prepared with coefficients no other stage holds: the full table build. */
 static void BM_StagePrepareBuildsTables (benchmark::State& state)

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <future>
 #include <limits>
 #include <memory>
@@ -329,6 +330,102 @@ TEST (ModulatorStage, PeakMeterFollowsTheDeepestSwing)
     auto stage = preparedStage (true);
     runOne (*stage, 0.3); // B = -0.7
     EXPECT_NEAR (stage->modulationPeak.load(), 0.7f, 1e-6f);
+}
+
+namespace
+{
+/** What a stage made of a stream: the carrier, the flags it raised and its meter values. */
+struct StageRun
+{
+    std::vector<double> i, q;
+    bool over125 = false, negWarn = false, negLimit = false;
+    float modulationPeak = 0.0f, supplyLevel = 0.0f;
+};
+
+/** A noisy carrier driven into every limit in its first samples only, then moderate: a limit that a
+    later part of a long block forgot would go unflagged. */
+void limitsThenNoise (std::vector<double>& i, std::vector<double>& q)
+{
+    std::uint32_t seed = 7;
+    auto random = [&seed] { seed = seed * 1664525u + 1013904223u; return (seed >> 8) / 16777216.0; };
+    for (size_t n = 0; n < i.size(); ++n)
+    {
+        const double magnitude = n == 3 ? 0.0 : n == 5 ? 2.4 : 0.4 + 1.2 * random();
+        const double phase = 6.0 * random() - 3.0;
+        i[n] = magnitude * std::cos (phase);
+        q[n] = magnitude * std::sin (phase);
+    }
+}
+
+/** Runs a stream through a fresh stage in chunks of the pattern's sizes (repeated). The drift clock
+    starts off a drift step's edge, and the controls get new targets at `retargetAt`, so ramps begin and
+    end inside chunks and drift steps change inside them. */
+StageRun runInChunks (const std::vector<int>& pattern, int length, int retargetAt)
+{
+    auto stage = preparedStage (true, 0.6, 0.4, 0.5);
+    stage->setControlTargets (0.6, 0.4, 0.5, 0.8); // a NEG WARN level the deep trough reaches
+    stage->snapSmoothers();
+    stage->setDriftClock (1000.0 / rate); // 1000 samples: the next drift step begins 1048 samples in
+    StageRun run;
+    run.i.resize (static_cast<size_t> (length));
+    run.q.resize (static_cast<size_t> (length));
+    limitsThenNoise (run.i, run.q);
+    for (int start = 0, k = 0; start < length; ++k)
+    {
+        const int count = std::min (pattern[static_cast<size_t> (k) % pattern.size()], length - start);
+        if (start <= retargetAt && retargetAt < start + count)
+        {
+            // Split the chunk where the new targets arrive.
+            StageBlock before { run.i.data() + start, run.q.data() + start, retargetAt - start, rate };
+            stage->process (before);
+            stage->setControlTargets (0.1, 0.9, 0.05, 0.8);
+            StageBlock after { run.i.data() + retargetAt, run.q.data() + retargetAt, start + count - retargetAt,
+                               rate };
+            stage->process (after);
+        }
+        else
+        {
+            StageBlock block { run.i.data() + start, run.q.data() + start, count, rate };
+            stage->process (block);
+        }
+        start += count;
+    }
+    run.over125 = stage->over125Flag.load();
+    run.negWarn = stage->negWarnFlag.load();
+    run.negLimit = stage->negLimitFlag.load();
+    run.modulationPeak = stage->modulationPeak.load();
+    run.supplyLevel = stage->supplyLevel.load();
+    return run;
+}
+} // namespace
+
+TEST (ModulatorStage, AnyChunkingGivesTheBitsOfSampleBySampleProcessing)
+{
+    // Sample by sample, every part of the model runs strictly in order: that is the reference. Longer
+    // chunks are worked through in runs, across drift steps (at 1048 and 3096 samples) and the 50 ms
+    // ramps (9600 samples from 1500 on).
+    constexpr int length = 12000, retargetAt = 1500;
+    const auto reference = runInChunks ({ 1 }, length, retargetAt);
+    // The fixture must reach the limits, or a flag lost between runs could not show.
+    ASSERT_TRUE (reference.over125);
+    ASSERT_TRUE (reference.negWarn);
+
+    const std::vector<int> patterns[] = { { length }, { 256 }, { 257, 1, 2047, 30 }, { 4096, 5, 511 } };
+    for (const auto& pattern : patterns)
+    {
+        const auto run = runInChunks (pattern, length, retargetAt);
+        const auto label = ::testing::PrintToString (pattern);
+        for (size_t n = 0; n < static_cast<size_t> (length); ++n)
+        {
+            ASSERT_EQ (run.i[n], reference.i[n]) << label << " sample " << n;
+            ASSERT_EQ (run.q[n], reference.q[n]) << label << " sample " << n;
+        }
+        EXPECT_EQ (run.over125, reference.over125) << label;
+        EXPECT_EQ (run.negWarn, reference.negWarn) << label;
+        EXPECT_EQ (run.negLimit, reference.negLimit) << label;
+        EXPECT_EQ (run.modulationPeak, reference.modulationPeak) << label;
+        EXPECT_EQ (run.supplyLevel, reference.supplyLevel) << label;
+    }
 }
 
 TEST (DriftRegulator, RunningClockTestsEverySecondInTurn)

@@ -1,4 +1,5 @@
 // j294host: loads a VST3 bundle and reports on it, renders audio through it, or checks its state.
+#include "HostBenchmark.h"
 #include "HostSession.h"
 #include "platform/OutsideText.h"
 #include "tools/support/TestSignals.h"
@@ -14,6 +15,7 @@ int usage()
                  "  j294host render BUNDLE [--in WAV | --signal NAME] --out WAV [--rate R] [--block N]\n"
                  "                  [--seconds S] [--double] [--cc CC=VALUE ...] [PARAM=TEXT ...]\n"
                  "  j294host state BUNDLE\n"
+                 "  j294host bench BUNDLE [--signal NAME] [--rate R] [--block N] [--seconds S] [PARAM=TEXT ...]\n"
                  "signals: "
               << j294host::testSignalNames().joinIntoString (", ") << "\n";
     return 2;
@@ -137,6 +139,8 @@ int main (int argc, char** argv)
     }
     if (command == "render")
         return runRender (bundle, args);
+    if (command == "bench")
+        return j294host::runBenchmark (bundle, args);
     if (command == "state")
     {
         juce::String report;
