@@ -2,101 +2,19 @@
 // time on another thread, as a user does during playback in a DAW.
 #include "HangGuard.h"
 #include "HostSession.h"
-#include "support/TolerateXErrors.h"
+#include "RealTimeAudio.h"
+#include "tools/support/TolerateXErrors.h"
 #include "tools/support/TestSignals.h"
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <atomic>
 #include <chrono>
-#include <cmath>
 #include <cstdlib>
-#include <thread>
 
 namespace
 {
-using Clock = std::chrono::steady_clock;
-
 constexpr double sampleRate = 48000.0;
 constexpr int blockSize = 256; // a common device buffer: 5.3 ms a block
-constexpr auto period = std::chrono::duration_cast<Clock::duration> (std::chrono::duration<double> (blockSize / sampleRate));
-
-/** Plays a looped programme through the plug-in on its own thread at a sound card's pace: one block a
-    period, against absolute deadlines. A block that comes back late loses the periods it overran, as a
-    device's does, so the blocks delivered against the periods that passed show whether the audio
-    thread kept up. */
-class RealTimeAudio
-{
-public:
-    RealTimeAudio (juce::AudioPluginInstance& pluginToPlay, const juce::AudioBuffer<float>& programmeToLoop)
-        : plugin (pluginToPlay), programme (programmeToLoop)
-    {
-        thread = std::thread ([this] { run(); });
-    }
-
-    ~RealTimeAudio() { stop(); }
-
-    RealTimeAudio (const RealTimeAudio&) = delete;
-    RealTimeAudio& operator= (const RealTimeAudio&) = delete;
-
-    void stop()
-    {
-        running = false;
-        if (thread.joinable())
-            thread.join();
-    }
-
-    // Read after stop().
-    long delivered = 0;
-    long periodsPassed = 0;
-    Clock::duration longestBlock {};
-    bool allFinite = true;
-    float peak = 0.0f;
-
-private:
-    void run()
-    {
-        juce::AudioBuffer<float> block (2, blockSize);
-        juce::MidiBuffer midi;
-        int position = 0;
-        const auto start = Clock::now();
-        auto deadline = start;
-
-        while (running)
-        {
-            for (int ch = 0; ch < 2; ++ch)
-                block.copyFrom (ch, 0, programme, ch, position, blockSize);
-            position = (position + blockSize) % programme.getNumSamples();
-
-            const auto began = Clock::now();
-            plugin.processBlock (block, midi);
-            longestBlock = std::max (longestBlock, Clock::now() - began);
-            ++delivered;
-            for (int ch = 0; ch < 2; ++ch)
-            {
-                const auto* samples = block.getReadPointer (ch);
-                for (int i = 0; i < blockSize; ++i)
-                {
-                    allFinite = allFinite && std::isfinite (samples[i]);
-                    peak = std::max (peak, std::abs (samples[i]));
-                }
-            }
-
-            deadline += period;
-            const auto now = Clock::now();
-            if (now > deadline)
-                deadline += period * ((now - deadline) / period + 1); // the periods it overran are gone
-            std::this_thread::sleep_until (deadline);
-        }
-        periodsPassed = static_cast<long> ((Clock::now() - start) / period);
-    }
-
-    juce::AudioPluginInstance& plugin;
-    const juce::AudioBuffer<float>& programme;
-    std::atomic<bool> running { true };
-    std::thread thread;
-};
 
 void pump (int milliseconds)
 {
@@ -111,7 +29,7 @@ TEST (EditorStress, OpensAndClosesTheEditorWhileAudioPlaysInRealTime)
 
     // Generous: the openings take about a minute in the sanitizer build on a loaded machine.
     hosttest::HangGuard guard (std::chrono::seconds (400));
-    j294test::tolerateXErrors();
+    j294tools::tolerateXErrors();
 
     guard.step ("loading the module");
     juce::String error;
@@ -123,7 +41,7 @@ TEST (EditorStress, OpensAndClosesTheEditorWhileAudioPlaysInRealTime)
 
     juce::AudioBuffer<float> programme;
     ASSERT_TRUE (j294host::makeTestSignal ("program", sampleRate, 4 * static_cast<int> (sampleRate), programme));
-    RealTimeAudio audio (*instance, programme);
+    j294host::RealTimeAudio audio (*instance, programme, sampleRate, blockSize);
 
     constexpr int openings = 300;
     for (int i = 0; i < openings; ++i)

@@ -3,7 +3,7 @@
 #include "StoredState.h"
 #include "support/PrintedAssertions.h"
 #include "support/PromptCall.h"
-#include "support/TolerateXErrors.h"
+#include "tools/support/TolerateXErrors.h"
 #include "tools/support/TestSignals.h"
 
 #include <gtest/gtest.h>
@@ -248,7 +248,7 @@ TEST (HostTool, OpensItsOwnEditorInAWindowAndClosesIt)
     if (std::getenv ("DISPLAY") == nullptr)
         GTEST_SKIP() << "needs a display: run the tests under xvfb-run";
 
-    j294test::tolerateXErrors();
+    j294tools::tolerateXErrors();
     auto instance = load();
     ASSERT_NE (instance, nullptr);
     ASSERT_TRUE (instance->hasEditor());

@@ -4,7 +4,7 @@
 #include "HostSession.h"
 #include "StoredState.h"
 #include "support/PointerLock.h"
-#include "support/TolerateXErrors.h"
+#include "tools/support/TolerateXErrors.h"
 #include "tools/support/TestSignals.h"
 
 #include <gtest/gtest.h>
@@ -287,7 +287,7 @@ TEST (HostileBank, BrowsingItsFoldersInARealWindowLeavesTheHostRunning)
     guard.step ("waiting for the display's pointer lock");
     // The pointer and the stacking of windows are shared by every test process on the display.
     const j294test::PointerLock displayLock;
-    j294test::tolerateXErrors();
+    j294tools::tolerateXErrors();
 
     guard.step ("loading the module");
     juce::String error;

@@ -5,7 +5,7 @@
 // A g++ build holds GNU-unique symbols, which keep it mapped after dlclose, with its statics: a
 // reload would find them again. A module that really goes away starts from fresh statics, so every
 // round loads a fresh copy of the binary, which is what an unloadable module gives a host.
-#include "support/TolerateXErrors.h"
+#include "tools/support/TolerateXErrors.h"
 #include "support/XClients.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -224,7 +224,7 @@ TEST (ModuleReload, LoadingAndUnloadingWithTheEditorOpenLeavesNoXClientBehind)
 {
     if (std::getenv ("DISPLAY") == nullptr)
         GTEST_SKIP() << "needs a display: run the tests under xvfb-run";
-    j294test::tolerateXErrors();
+    j294tools::tolerateXErrors();
 
     juce::Component hostWindow;
     hostWindow.setBounds (0, 0, 910, 505);

@@ -18,7 +18,7 @@
 #include "processor/GlobalSettings.h"
 #include "processor/PluginProcessor.h"
 #include "tools/support/BrowserScan.h"
-#include "tools/support/BusyProgramme.h"
+#include "tools/support/EditorRenders.h"
 #include "tools/support/MouseEvents.h"
 #include "tools/support/ToolSupport.h"
 #include "ui/editor/PluginEditor.h"
@@ -31,80 +31,19 @@
 
 namespace
 {
-constexpr double sampleRate = 48000.0;
-constexpr int blockSize = 512;
-constexpr int samplesPerTick = 1584; // the editor's 33 ms refresh at 48 kHz
-
-/** Runs the programme through the processor for a number of editor ticks, refreshing the editor after
-    each, the way host audio and the editor's timer interleave. */
-void play (PluginProcessor& processor, PluginEditor& editor, j294tools::BusyProgramme& programme, juce::uint32& now,
-           int ticks, bool busy)
-{
-    juce::AudioBuffer<float> block (2, blockSize);
-    juce::MidiBuffer midi;
-    for (int tick = 0; tick < ticks; ++tick)
-    {
-        for (int done = 0; done < samplesPerTick; done += blockSize)
-        {
-            const auto n = juce::jmin (blockSize, samplesPerTick - done);
-            block.setSize (2, n, false, false, true);
-            block.clear();
-            if (busy)
-                programme.render (block, n);
-            processor.processBlock (block, midi);
-        }
-        now += 33;
-        editor.refreshMeters();
-    }
-}
-
-/** An editor in one look at a width, on a clock the caller moves, counted as shown. */
-std::unique_ptr<PluginEditor> openEditor (PluginProcessor& processor, bool skinned, int width, juce::uint32& now)
-{
-    if (skinned)
-        LAFs::setSkinImageSource ({});
-    else
-        LAFs::setSkinImageSource ([] (const juce::String&) { return juce::Image(); });
-
-    auto editor = std::make_unique<PluginEditor> (processor);
-    editor->clock = [&now] { return now; };
-    editor->windowViewable = [] { return true; };
-    editor->setSize (width, width * 505 / 910);
-    return editor;
-}
+using j294tools::openEditorForRender;
 
 int renderEditor (PluginProcessor& processor, bool skinned, int width, bool busy, const juce::File& folder)
 {
-    juce::uint32 now = 100000;
-    const auto shown = openEditor (processor, skinned, width, now);
-    auto& editor = *shown;
-
-    const auto look = juce::String (skinned ? "skinned" : "vector");
-    if (editor.backgroundOk != skinned)
+    const auto image = j294tools::renderEditorWindow (processor, skinned, width, busy);
+    if (! image.isValid())
     {
-        std::printf ("skipped the %s look: the skin's background is not embedded\n", look.toRawUTF8());
+        std::printf ("skipped the %s look: the skin's background is not embedded\n", skinned ? "skinned" : "vector");
         return 0;
     }
-
-    processor.reset();
-    j294tools::BusyProgramme programme (sampleRate);
-    play (processor, editor, programme, now, 90, busy);
-    // A moment with a lit limit lamp, so that the lamps and the modulation meter's texts show.
-    const auto lampLit = [&]
-    {
-        for (int lamp = 0; lamp < LimitLamps::lampCount; ++lamp)
-            if (editor.limitLamps.isLit (lamp, now))
-                return true;
-        return false;
-    };
-    for (int tick = 0; busy && tick < 150 && ! lampLit(); ++tick)
-        play (processor, editor, programme, now, 1, busy);
-
-    const auto image = editor.createComponentSnapshot (editor.getLocalBounds(), true, 1.0f);
-    const auto file = folder.getChildFile ("editor_" + look + "_" + juce::String (editor.getWidth()) + "x"
-                                           + juce::String (editor.getHeight()) + (busy ? "_busy" : "_rest") + ".png");
-    return j294tools::writePngAndReport (image, file) ? 0 : 1;
+    return j294tools::writePngAndReport (image, folder.getChildFile (j294tools::editorRenderName (skinned, width, busy))) ? 0 : 1;
 }
+
 /** A small bank with folders, descriptions, tags and stars. */
 void writeSampleBank()
 {
@@ -147,7 +86,7 @@ class EditorShots
 {
 public:
     EditorShots (PluginProcessor& processor, bool skinnedLook, int width, const juce::File& folderToUse)
-        : editor (openEditor (processor, skinnedLook, width, now)), skinned (skinnedLook),
+        : editor (openEditorForRender (processor, skinnedLook, width, now)), skinned (skinnedLook),
           look (skinned ? "skinned" : "vector"), folder (folderToUse)
     {
     }
@@ -407,15 +346,8 @@ int main (int argc, char** argv)
     return j294tools::runPictureTool (argc, argv, "editorshots", "editorshots", [] (const juce::File& folder)
     {
         PluginProcessor processor;
-        processor.prepareToPlay (sampleRate, blockSize);
-        // Driven hard enough that the limit lamps fire.
-        for (const auto& [parameter, plain] : { std::pair { ParameterIds::driveId, 12.0f }, { ParameterIds::sagId, 60.0f },
-                                                { ParameterIds::inputId, 9.0f } })
-            if (auto* p = processor.apvts.getParameter (parameter))
-                p->setValueNotifyingHost (p->convertTo0to1 (plain));
-
-        // The help line shows its texts (the processor has read the settings file by now).
-        tooltipsOnSetting.store (true);
+        processor.prepareToPlay (j294tools::editorRenderRate, j294tools::editorRenderBlock);
+        j294tools::setUpBusyProcessor (processor);
 
         int failures = 0;
         for (auto skinned : { true, false })

@@ -1,6 +1,8 @@
-// j294host: loads a VST3 bundle and reports on it, renders audio through it, or checks its state.
+// j294host: loads a VST3 bundle and reports on it, renders audio through it, checks its state, times it,
+// or measures what its open editor costs.
 #include "HostBenchmark.h"
 #include "HostSession.h"
+#include "WindowCost.h"
 #include "platform/OutsideText.h"
 #include "tools/support/TestSignals.h"
 
@@ -16,6 +18,7 @@ int usage()
                  "                  [--seconds S] [--double] [--cc CC=VALUE ...] [PARAM=TEXT ...]\n"
                  "  j294host state BUNDLE\n"
                  "  j294host bench BUNDLE [--signal NAME] [--rate R] [--block N] [--seconds S] [PARAM=TEXT ...]\n"
+                 "  j294host window BUNDLE [--signal NAME] [--seconds S] [PARAM=TEXT ...]\n"
                  "signals: "
               << j294host::testSignalNames().joinIntoString (", ") << "\n";
     return 2;
@@ -141,6 +144,8 @@ int main (int argc, char** argv)
         return runRender (bundle, args);
     if (command == "bench")
         return j294host::runBenchmark (bundle, args);
+    if (command == "window")
+        return j294host::runWindowCost (bundle, args);
     if (command == "state")
     {
         juce::String report;

@@ -66,7 +66,7 @@ void expectLimit (PluginEditor& editor, int maxWidth, const char* where)
 TEST (EditorHostWindow, NoXErrorReachesTheHostsHandlerOverAMinuteOfTicks)
 {
     J294_NEEDS_DISPLAY();
-    j294test::tolerateXErrors(); // the host's handler while its windows are made
+    j294tools::tolerateXErrors(); // the host's handler while its windows are made
 
     // The host's window, and the editor embedded in it as a VST3 host does.
     juce::Component hostWindow;
@@ -126,7 +126,7 @@ TEST (EditorHostWindow, NoXErrorReachesTheHostsHandlerOverAMinuteOfTicks)
 TEST (EditorHostWindow, ThePrivateXConnectionClosesWithTheLastEditor)
 {
     J294_NEEDS_DISPLAY();
-    j294test::tolerateXErrors();
+    j294tools::tolerateXErrors();
     juce::Component hostWindow;
     hostWindow.setBounds (0, 0, 200, 100);
     hostWindow.setVisible (true);
@@ -170,7 +170,7 @@ TEST (EditorHostWindow, ThePrivateXConnectionClosesWithTheLastEditor)
 TEST (EditorHostWindow, TheLimitsFollowTheHostWindowToAnotherDisplay)
 {
     J294_NEEDS_DISPLAY();
-    j294test::tolerateXErrors();
+    j294tools::tolerateXErrors();
     const TwoDisplays displays;
 
     // The host's window on the left display, the editor embedded in it as a VST3 host does.

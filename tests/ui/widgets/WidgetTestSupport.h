@@ -3,7 +3,7 @@
 #pragma once
 
 #include "support/PointerLock.h"
-#include "support/TolerateXErrors.h"
+#include "tools/support/TolerateXErrors.h"
 #include "ui/widgets/SkinImages.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -28,7 +28,7 @@
 
 namespace widgettest
 {
-using j294test::tolerateXErrors;
+using j294tools::tolerateXErrors;
 
 using j294test::PointerLock;
 

@@ -1,9 +1,9 @@
-// Tests that open windows without a window manager: some window hints then fail harmlessly.
+// Hosts and tests that open windows without a window manager: some window hints then fail harmlessly.
 #pragma once
 
 #include <dlfcn.h>
 
-namespace j294test
+namespace j294tools
 {
 /** JUCE installs its tolerant X error handler only in standalone applications; a plug-in relies on its
     host for one. Without a window manager some window hints fail harmlessly, and Xlib's default
@@ -22,4 +22,4 @@ inline void tolerateXErrors()
     }();
     (void) installed;
 }
-} // namespace j294test
+} // namespace j294tools
