@@ -87,7 +87,7 @@ void BM_RefreshTick (benchmark::State& state)
     PlayingProcessor playing;
     juce::uint32 now = 100000;
     auto editor = openEditor (playing.processor, now);
-    editor->setSize (1820, 1010);
+    editor->setSize ((int) state.range (2), (int) state.range (2) * 505 / 910);
     playing.processor.scopeView.store ((int) state.range (1));
 
     juce::Component* meters[] = { &editor->depthFace, &editor->mismatchFace, &editor->sagMeter, &editor->modMeter,
@@ -121,11 +121,13 @@ void BM_RefreshTick (benchmark::State& state)
     }
 }
 BENCHMARK (BM_RefreshTick)
-    ->ArgNames ({ "look", "view" })
-    ->Args ({ skinnedLook, 0 })
-    ->Args ({ skinnedLook, 2 })
-    ->Args ({ vectorLook, 0 })
-    ->Args ({ vectorLook, 2 })
+    ->ArgNames ({ "look", "view", "width" })
+    ->Args ({ skinnedLook, 0, 910 })
+    ->Args ({ skinnedLook, 0, 1820 })
+    ->Args ({ skinnedLook, 2, 1820 })
+    ->Args ({ vectorLook, 0, 910 })
+    ->Args ({ vectorLook, 0, 1820 })
+    ->Args ({ vectorLook, 2, 1820 })
     ->Unit (benchmark::kMillisecond);
 
 /** Construction, layout and the first paint at 910 x 505; cold: the skin decoded afresh each time. */
@@ -142,7 +144,7 @@ void BM_OpenEditor (benchmark::State& state)
         if (cold)
         {
             state.PauseTiming();
-            juce::ImageCache::releaseUnusedImages();
+            LAFs::releaseUnusedSkinPictures();
             state.ResumeTiming();
         }
         auto editor = openEditor (processor, now);
@@ -165,7 +167,7 @@ void BM_ResidentMemory (benchmark::State& state)
 {
     for (auto _ : state)
     {
-        juce::ImageCache::releaseUnusedImages();
+        LAFs::releaseUnusedSkinPictures();
         PluginProcessor first, second;
         juce::uint32 now = 100000;
         juce::Image window (juce::Image::ARGB, 910, 505, true);

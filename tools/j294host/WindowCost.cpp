@@ -100,6 +100,7 @@ int runWindowCost (const juce::File& bundle, const juce::StringArray& args)
 {
     juce::String signal = "noise";
     double seconds = 10.0;
+    int onlyWidth = 0;
     std::vector<std::pair<juce::String, juce::String>> settings;
     for (int i = 0; i < args.size(); ++i)
     {
@@ -108,14 +109,17 @@ int runWindowCost (const juce::File& bundle, const juce::StringArray& args)
             signal = args[++i];
         else if (arg == "--seconds" && i + 1 < args.size())
             seconds = args[++i].getDoubleValue();
+        else if (arg == "--width" && i + 1 < args.size())
+            onlyWidth = args[++i].getIntValue();
         else if (arg.contains ("="))
             settings.emplace_back (arg.upToFirstOccurrenceOf ("=", false, false), arg.fromFirstOccurrenceOf ("=", false, false));
         else
             seconds = -1.0;
     }
-    if (seconds < 1.0 || seconds > 600.0)
+    if (seconds < 1.0 || seconds > 600.0 || (onlyWidth != 0 && (onlyWidth < 455 || onlyWidth > 2275)))
     {
-        std::cerr << "usage: j294host window BUNDLE [--signal NAME] [--seconds S per phase, 1..600] [PARAM=TEXT ...]\n";
+        std::cerr << "usage: j294host window BUNDLE [--signal NAME] [--seconds S per phase, 1..600] [--width W, 455..2275]"
+                     " [PARAM=TEXT ...]\n";
         return 2;
     }
     if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
@@ -161,14 +165,19 @@ int runWindowCost (const juce::File& bundle, const juce::StringArray& args)
         std::cerr << "j294host: the plug-in did not open its editor\n";
         return 1;
     }
-    showAt (*editor, 910, 505);
-    report ("editor open at 910 x 505", measurePhase (seconds, audio), baseline);
-
-    showAt (*editor, 1820, 1010);
-    report ("editor open at 1820 x 1010", measurePhase (seconds, audio), baseline);
+    for (const auto width : onlyWidth != 0 ? std::vector<int> { onlyWidth } : std::vector<int> { 910, 1820 })
+    {
+        const auto height = width * 505 / 910;
+        showAt (*editor, width, height);
+        const auto phase = "editor open at " + juce::String (width) + " x " + juce::String (height);
+        report (phase.toRawUTF8(), measurePhase (seconds, audio), baseline);
+    }
 
     showAt (*editor, 910, 505);
     editor->setVisible (false); // the host hides the window, as DAWs do with a closed plug-in window
+    // JUCE queues the unmap without flushing it; a host's toolkit sends it at once. Asking X where the
+    // pointer is makes a round trip, which sends everything queued before it.
+    (void) juce::Desktop::getMousePosition();
     report ("window hidden", measurePhase (seconds, audio), baseline);
 
     // JUCE 7's window embedding posts messages holding a raw pointer to the host's window when the

@@ -8,7 +8,8 @@ namespace j294host
 /** Plays a signal through the plug-in in real time on a thread of its own, and measures the host's
     message thread (its share of a core) and the process's resident memory: without the editor, with it
     open in a real window at 910 x 505 and at 1820 x 1010, with the window hidden, and after it closed.
-    Arguments after the bundle: [--signal NAME] [--seconds S per phase] [PARAM=TEXT ...].
+    Arguments after the bundle: [--signal NAME] [--seconds S per phase] [--width W (that size alone)]
+    [PARAM=TEXT ...].
     Needs a display. Returns the process exit code. */
 int runWindowCost (const juce::File& bundle, const juce::StringArray& args);
 } // namespace j294host

@@ -18,7 +18,7 @@ int usage()
                  "                  [--seconds S] [--double] [--cc CC=VALUE ...] [PARAM=TEXT ...]\n"
                  "  j294host state BUNDLE\n"
                  "  j294host bench BUNDLE [--signal NAME] [--rate R] [--block N] [--seconds S] [PARAM=TEXT ...]\n"
-                 "  j294host window BUNDLE [--signal NAME] [--seconds S] [PARAM=TEXT ...]\n"
+                 "  j294host window BUNDLE [--signal NAME] [--seconds S] [--width W] [PARAM=TEXT ...]\n"
                  "signals: "
               << j294host::testSignalNames().joinIntoString (", ") << "\n";
     return 2;

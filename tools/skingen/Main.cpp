@@ -2,6 +2,7 @@
 //   j294_skingen <output folder> <bold font .ttf> <regular font .ttf>
 #include "Artwork.h"
 #include "ContactSheet.h"
+#include "FramedPng.h"
 #include "SkinTable.h"
 #include "Style.h"
 #include "tools/support/ToolSupport.h"
@@ -87,7 +88,7 @@ int main (int argc, char** argv)
             std::cerr << "j294_skingen: " << spec.fileName << " came out at the wrong size\n";
             return 1;
         }
-        if (! j294tools::writePng (image, outDir.getChildFile (spec.fileName)))
+        if (! skingen::writeFramedPng (image, spec.frames, outDir.getChildFile (spec.fileName)))
         {
             std::cerr << "j294_skingen: cannot write " << spec.fileName << "\n";
             return 1;

@@ -54,6 +54,9 @@ inline std::unique_ptr<PluginEditor> openEditorForRender (PluginProcessor& proce
     editor->clock = [&now] { return now; };
     editor->windowViewable = [] { return true; };
     editor->setSize (width, width * 505 / 910);
+    // Far from the display's pointer, which the help line follows: it shows its welcome text whatever
+    // the pointer of the display the renders run on is over.
+    editor->setTopLeftPosition (20000, 20000);
     return editor;
 }
 

@@ -8,6 +8,7 @@
 #include "processor/GlobalSettings.h"
 #include "ui/widgets/Deadline.h"
 #include "ui/widgets/MeterLook.h"
+#include "ui/widgets/SkinFrames.h"
 #include "ui/widgets/SkinImages.h"
 
 #include <cmath>
@@ -23,10 +24,10 @@ juce::Typeface::Ptr editorTypeface()
 }
 
 /** The VU meter names its strips by resource name ("J294_needle_VU_IN_png"); the skin by file name. */
-juce::Image skinImageByResourceName (const char* resourceName)
+juce::Array<juce::Image> skinFramesByResourceName (const char* resourceName, int frameCount)
 {
     const auto name = juce::String (resourceName);
-    return LAFs::loadSkinImage (name.endsWith ("_png") ? name.dropLastCharacters (4) + ".png" : name);
+    return LAFs::loadSkinFrames (name.endsWith ("_png") ? name.dropLastCharacters (4) + ".png" : name, frameCount);
 }
 } // namespace
 
@@ -71,7 +72,7 @@ PluginEditor::PluginEditor (PluginProcessor& p)
         addAndMakeVisible (meter);
     goniometer.getRingMode = [&p] (int& count) { return p.getScopeMode (count); };
 
-    backgroundOk = LAFs::loadSkinImage ("_J294_background.png").isValid();
+    backgroundOk = ! LAFs::loadSkinFrames ("_J294_background.png", 1).isEmpty();
     if (backgroundOk)
     {
         loadSkin();
@@ -251,8 +252,8 @@ void PluginEditor::bindVuMeter()
 
 void PluginEditor::loadSkin()
 {
-    const auto needles1 = MeterLook::cutStrip (LAFs::loadSkinImage ("J294_needle_SQ1.png"), 141);
-    const auto needles2 = MeterLook::cutStrip (LAFs::loadSkinImage ("J294_needle_SQ2.png"), 141);
+    const auto needles1 = LAFs::loadSkinFrames ("J294_needle_SQ1.png", 141);
+    const auto needles2 = LAFs::loadSkinFrames ("J294_needle_SQ2.png", 141);
 
     depthFace.needleFrames = needles1;
     depthFace.needleCurve = ToleranceFace::depthNeedleCurve();
@@ -265,10 +266,10 @@ void PluginEditor::loadSkin()
     for (auto* gauge : std::initializer_list<juce::Component*> { &depthFace, &sagMeter, &modMeter, &mismatchFace })
         gauge->repaint();
 
-    vuMeter.loadImages (skinImageByResourceName);
+    vuMeter.loadFrames (skinFramesByResourceName);
 
-    limitLamps.lampFrames = MeterLook::cutStrip (LAFs::loadSkinImage ("J294_led_RED.png"), 2);
-    limitLamps.wheelFrames = MeterLook::cutStrip (LAFs::loadSkinImage ("J294_wheel.png"), 16);
+    limitLamps.lampFrames = LAFs::loadSkinFrames ("J294_led_RED.png", 2);
+    limitLamps.wheelFrames = LAFs::loadSkinFrames ("J294_wheel.png", 16);
     if (! limitLamps.lampFrames.isEmpty() && ! limitLamps.wheelFrames.isEmpty())
     {
         const auto stored = limitLamps.getThreshold();
@@ -279,17 +280,17 @@ void PluginEditor::loadSkin()
         limitLamps.repaint();
     }
 
-    goniometer.correlationFrames = MeterLook::cutStrip (LAFs::loadSkinImage ("J294_meter_corellation.png"), 20);
+    goniometer.correlationFrames = LAFs::loadSkinFrames ("J294_meter_corellation.png", 20);
     goniometer.repaint();
 
-    menuIconFrames = MeterLook::cutStrip (LAFs::loadSkinImage ("J294_icon_menu_2f.png"), 2);
+    menuIconFrames = LAFs::loadSkinFrames ("J294_icon_menu_2f.png", 2);
     menuButton.menuIconFrames = &menuIconFrames;
 }
 
 std::unique_ptr<HeadIcon> PluginEditor::makeHeadIcon (const juce::String& fileName, int frames)
 {
     auto icon = std::make_unique<HeadIcon>();
-    icon->iconFrames = MeterLook::cutStrip (LAFs::loadSkinImage (fileName), frames);
+    icon->iconFrames = LAFs::loadSkinFrames (fileName, frames);
     icon->setWantsKeyboardFocus (false);
     icon->setMouseCursor (juce::MouseCursor::PointingHandCursor);
     return icon;

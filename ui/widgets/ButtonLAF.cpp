@@ -2,6 +2,7 @@
 #include "ui/widgets/ButtonLAF.h"
 
 #include "ui/widgets/MeterLook.h"
+#include "ui/widgets/SkinFrames.h"
 #include "ui/widgets/SkinImages.h"
 
 namespace LAFs
@@ -17,7 +18,7 @@ void ButtonLAF::loadButtonImages()
 
     // The picture holds the on state above the off state.
     if (buttonId == 1)
-        frames = MeterLook::cutStrip (loadSkinImage ("J294_button_POWER.png"), 2);
+        frames = loadSkinFrames ("J294_button_POWER.png", 2);
 
     setColour (juce::TextButton::buttonColourId, juce::Colour (0xff23201c));
     setColour (juce::TextButton::buttonOnColourId, juce::Colour (0xffc79a3b));
@@ -44,8 +45,8 @@ void ButtonLAF::drawToggleButton (juce::Graphics& g, juce::ToggleButton& button,
     // The picture alone shows the state: highlight, press and disabling leave it unchanged.
     juce::Graphics::ScopedSaveState state (g);
     g.setImageResamplingQuality (juce::Graphics::highResamplingQuality);
-    g.drawImage (frames.getReference (button.getToggleState() ? 0 : 1), button.getLocalBounds().toFloat(),
-                 juce::RectanglePlacement::centred);
+    drawSkinPicture (g, frames.getReference (button.getToggleState() ? 0 : 1), button.getLocalBounds().toFloat(),
+                     juce::RectanglePlacement::centred);
 }
 
 void ButtonLAF::drawLampButton (juce::Graphics& g, juce::ToggleButton& button, bool highlighted, bool down)

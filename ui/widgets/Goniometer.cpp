@@ -488,14 +488,16 @@ juce::Rectangle<int> Goniometer::depositTrace (float pixelRadius, juce::Point<fl
                 qy = pixelCentre.y + dy * pull;
             }
 
-            const auto fx0 = std::floor (qx);
-            const auto fy0 = std::floor (qy);
-            if (! (fx0 >= 0.0f && fy0 >= 0.0f && fx0 + 1.0f < (float) width && fy0 + 1.0f < (float) height))
+            // Off the image's top or left edge (or not a number) nothing is deposited; on it, truncation
+            // is the floor, without the rounding-mode work a floor costs on the baseline instruction set.
+            if (! (qx >= 0.0f && qy >= 0.0f))
                 continue;
-            const auto ix = (int) fx0;
-            const auto iy = (int) fy0;
-            const auto fx = qx - fx0;
-            const auto fy = qy - fy0;
+            const auto ix = (int) qx;
+            const auto iy = (int) qy;
+            if (ix + 1 >= width || iy + 1 >= height)
+                continue;
+            const auto fx = qx - (float) ix;
+            const auto fy = qy - (float) iy;
 
             float* cell = cells + (iy * width + ix);
             cell[0] += weight * (1.0f - fx) * (1.0f - fy);

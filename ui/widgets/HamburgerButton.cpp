@@ -1,6 +1,8 @@
 // The "MENU" header button.
 #include "ui/widgets/HamburgerButton.h"
 
+#include "ui/widgets/SkinFrames.h"
+
 namespace
 {
 const juce::Colour bodyColour { 0xff23201c };
@@ -18,7 +20,7 @@ void HamburgerButton::paintButton (juce::Graphics& g, bool highlighted, bool dow
     {
         const auto frame = juce::jmin (highlighted || down ? 1 : 0, menuIconFrames->size() - 1);
         g.setImageResamplingQuality (juce::Graphics::highResamplingQuality);
-        g.drawImage (menuIconFrames->getReference (frame), getLocalBounds().toFloat(), juce::RectanglePlacement::centred);
+        LAFs::drawSkinPicture (g, menuIconFrames->getReference (frame), getLocalBounds().toFloat(), juce::RectanglePlacement::centred);
         return;
     }
 

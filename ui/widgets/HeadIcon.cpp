@@ -1,6 +1,8 @@
 // A header icon: shows one frame of an icon strip chosen by its owner, and reports releases inside it.
 #include "ui/widgets/HeadIcon.h"
 
+#include "ui/widgets/SkinFrames.h"
+
 int HeadIcon::frameToDraw (bool hovered) const
 {
     const auto index = getState ? getState (hovered) : (hovered ? 1 : 0);
@@ -14,8 +16,8 @@ void HeadIcon::paint (juce::Graphics& g)
 
     g.setOpacity (1.0f);
     g.setImageResamplingQuality (juce::Graphics::highResamplingQuality);
-    g.drawImage (iconFrames.getReference (frameToDraw (isMouseOver (false))), getLocalBounds().toFloat(),
-                 juce::RectanglePlacement::centred);
+    LAFs::drawSkinPicture (g, iconFrames.getReference (frameToDraw (isMouseOver (false))), getLocalBounds().toFloat(),
+                           juce::RectanglePlacement::centred);
 }
 
 void HeadIcon::mouseUp (const juce::MouseEvent& e)

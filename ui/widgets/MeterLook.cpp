@@ -2,6 +2,7 @@
 #include "ui/widgets/MeterLook.h"
 
 #include "BinaryData.h"
+#include "ui/widgets/SkinFrames.h"
 #include "ui/widgets/SkinImages.h"
 
 #include <cmath>
@@ -86,7 +87,7 @@ void drawFrame (juce::Graphics& g, const juce::Image& frame, juce::Rectangle<flo
 {
     g.setOpacity (1.0f);
     g.setImageResamplingQuality (juce::Graphics::highResamplingQuality);
-    g.drawImage (frame, area);
+    LAFs::drawSkinPicture (g, frame, area);
 }
 
 float scaleAngle (float u)

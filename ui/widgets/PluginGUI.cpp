@@ -4,6 +4,7 @@
 
 #include "platform/ParameterGesture.h"
 #include "platform/ProductConstants.h"
+#include "ui/widgets/SkinFrames.h"
 #include "ui/widgets/SkinImages.h"
 
 #include <cmath>
@@ -112,7 +113,7 @@ void PluginGUI::LampLAF::drawButtonBackground (juce::Graphics& g, juce::Button& 
     juce::Graphics::ScopedSaveState state (g);
     g.setImageResamplingQuality (juce::Graphics::highResamplingQuality);
     g.setOpacity (1.0f);
-    g.drawImage (picture, button.getLocalBounds().toFloat(), juce::RectanglePlacement::centred);
+    LAFs::drawSkinPicture (g, picture, button.getLocalBounds().toFloat(), juce::RectanglePlacement::centred);
 }
 
 void PluginGUI::LampLAF::drawButtonText (juce::Graphics&, juce::TextButton&, bool, bool) {}
@@ -156,7 +157,8 @@ PluginGUI::PluginGUI (PluginProcessor& p) : juce::AudioProcessorEditor (p), proc
     decorateBias (getKnob (biasKnob));
     decorateMix (getKnob (mixKnob));
 
-    background = LAFs::loadSkinImage ("_J294_background.png");
+    if (const auto picture = LAFs::loadSkinFrames ("_J294_background.png", 1); ! picture.isEmpty())
+        background = picture.getFirst();
     if (background.isValid())
     {
         // The picture prints the scales itself.
@@ -174,12 +176,11 @@ PluginGUI::PluginGUI (PluginProcessor& p) : juce::AudioProcessorEditor (p), proc
     matchButton.setWantsKeyboardFocus (false);
     matchButton.onClick = [this] { applyMatch(); };
 
-    const auto matchPicture = LAFs::loadSkinImage ("J294_button_MATCH.png");
-    if (background.isValid() && matchPicture.isValid())
+    const auto matchFrames = LAFs::loadSkinFrames ("J294_button_MATCH.png", 2);
+    if (background.isValid() && matchFrames.size() == 2)
     {
-        const auto half = matchPicture.getHeight() / 2;
-        lampLook.dark = matchPicture.getClippedImage ({ 0, 0, matchPicture.getWidth(), half });
-        lampLook.lit = matchPicture.getClippedImage ({ 0, half, matchPicture.getWidth(), half });
+        lampLook.dark = matchFrames[0];
+        lampLook.lit = matchFrames[1];
         lampLook.isLit = [this] { return matchLit || matchBlinkOn; };
         matchButton.setLookAndFeel (&lampLook);
     }
@@ -321,14 +322,16 @@ void PluginGUI::layoutVector()
 
 void PluginGUI::paint (juce::Graphics& g)
 {
-    g.fillAll (panelColour);
-
+    // The panel's picture covers every pixel, so the plain fill is only for the vector look.
     if (! background.isValid())
+    {
+        g.fillAll (panelColour);
         return;
+    }
 
     g.setImageResamplingQuality (juce::Graphics::highResamplingQuality);
     g.setOpacity (1.0f);
-    g.drawImage (background, getLocalBounds().toFloat(), juce::RectanglePlacement::stretchToFit);
+    LAFs::drawSkinPicture (g, background, getLocalBounds().toFloat(), juce::RectanglePlacement::stretchToFit);
 
     // A dark bar behind the editor's help line.
     const auto k = static_cast<float> (getWidth()) / static_cast<float> (background.getWidth());

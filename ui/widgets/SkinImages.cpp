@@ -2,8 +2,12 @@
 #include "ui/widgets/SkinImages.h"
 
 #include "BinaryData.h"
+#include "ui/widgets/SkinFrames.h"
 
 #include <atomic>
+#if defined(__GLIBC__)
+ #include <malloc.h>
+#endif
 #include <mutex>
 #include <thread>
 #include <unordered_map>
@@ -115,10 +119,22 @@ SkinCacheUser::~SkinCacheUser()
 void releaseUnusedSkinPictures()
 {
     std::unordered_map<const void*, juce::Image> released;
-    auto& cache = pictureCache();
-    const std::lock_guard<std::mutex> guard (cache.lock);
-    if (cache.users == 0)
+    {
+        auto& cache = pictureCache();
+        const std::lock_guard<std::mutex> guard (cache.lock);
+        if (cache.users != 0)
+            return;
         released.swap (cache.pictures);
+    }
+    const auto anyReleased = skin_detail::releaseFrameCaches() > 0 || ! released.empty();
+    released.clear();
+
+#if defined(__GLIBC__)
+    // Megabytes of pixels were just freed; hand them back to the system instead of keeping them in the
+    // allocator for a window that may never open again.
+    if (anyReleased)
+        malloc_trim (0);
+#endif
 }
 
 juce::Image embeddedPicture (const void* data, int size)
@@ -153,6 +169,18 @@ namespace skin_detail
 std::thread startStdThread (std::function<void()> work)
 {
     return std::thread (std::move (work));
+}
+
+bool skinCacheInUse()
+{
+    auto& cache = pictureCache();
+    const std::lock_guard<std::mutex> guard (cache.lock);
+    return cache.users > 0;
+}
+
+bool usesEmbeddedSkin()
+{
+    return ! skinImageSource();
 }
 
 std::vector<juce::Image> decodeInParallel (const std::vector<EncodedPicture>& pictures, int workerCount,
@@ -228,7 +256,7 @@ std::vector<juce::Image> decodeSkinInParallel()
             continue;
         int size = 0;
         const auto* data = BinaryData::getNamedResource (BinaryData::namedResourceList[i], size);
-        if (data == nullptr || size <= 0)
+        if (data == nullptr || size <= 0 || skin_detail::readFrameIndex (data, (size_t) size).has_value())
             continue;
         if (auto cached = cachedPicture (data); cached.isValid())
             images.push_back (cached);
@@ -251,5 +279,7 @@ std::vector<juce::Image> decodeSkinInParallel()
 void setSkinImageSource (SkinImageSource source)
 {
     skinImageSource() = std::move (source);
+    // Copies drawn from the pictures of the source before are not the pictures of this one.
+    skin_detail::releaseFrameCaches();
 }
 } // namespace LAFs

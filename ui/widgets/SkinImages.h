@@ -25,7 +25,7 @@ public:
     SkinCacheUser& operator= (const SkinCacheUser&) = delete;
 };
 
-/** Lets go of the cached pictures now, unless a user exists. */
+/** Lets go of the cached pictures, frames and resampled copies now, unless a user exists. */
 void releaseUnusedSkinPictures();
 
 /** The decoded picture of these embedded bytes, shared while a SkinCacheUser lives; an invalid image
@@ -36,9 +36,10 @@ juce::Image embeddedPicture (const void* data, int size);
     image when it is not embedded or does not decode. */
 juce::Image loadSkinImage (const juce::String& fileName);
 
-/** Decodes every picture of the skin at once, one thread per core, and returns them: while the result
-    is held and a SkinCacheUser lives, loadSkinImage finds each of them in the shared cache. Opening a window this way
-    takes a fraction of decoding the strips one after the other as the widgets ask for them.
+/** Decodes every picture of the skin that cannot be decoded a frame at a time (see SkinFrames.h) at
+    once, one thread per core, and returns them: while the result is held and a SkinCacheUser lives,
+    loadSkinImage finds each of them in the shared cache. The strips that say where their frames start
+    are left out: the widgets decode the few frames they draw.
     Message thread only: the workers only decode, and this thread fills the cache. */
 std::vector<juce::Image> decodeSkinInParallel();
 
@@ -55,6 +56,12 @@ using PictureDecoder = std::function<juce::Image (const EncodedPicture&)>;
 using ThreadStarter = std::function<std::thread (std::function<void()>)>;
 
 std::thread startStdThread (std::function<void()> work);
+
+/** Whether a SkinCacheUser lives now. */
+bool skinCacheInUse();
+
+/** Whether pictures come from the embedded skin, not from a source a test or tool set. */
+bool usesEmbeddedSkin();
 
 /** Decodes the pictures on the calling thread and up to workerCount threads made by startThread, and
     returns them in order. A thread that cannot start leaves its share to the others; a decode that

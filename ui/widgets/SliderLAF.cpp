@@ -2,6 +2,7 @@
 #include "ui/widgets/SliderLAF.h"
 
 #include "ui/widgets/MeterLook.h"
+#include "ui/widgets/SkinFrames.h"
 #include "ui/widgets/SkinImages.h"
 
 #include <cmath>
@@ -73,7 +74,7 @@ void SliderLAF::loadKnobFilmstrip()
 
     if (const auto fileName = filmstripFileName (knobId); fileName.isNotEmpty())
     {
-        frames = MeterLook::cutStrip (loadSkinImage (fileName), framesPerStrip);
+        frames = loadSkinFrames (fileName, framesPerStrip);
     }
 
     setColour (juce::Slider::rotarySliderOutlineColourId, juce::Colour (0xff2b2822));
@@ -128,8 +129,8 @@ void SliderLAF::drawRotarySlider (juce::Graphics& g, int x, int y, int width, in
     if (! slider.isEnabled())
         g.setOpacity (0.6f);
 
-    g.drawImage (frame, { static_cast<float> (x), static_cast<float> (y), static_cast<float> (width), drawnHeight },
-                 juce::RectanglePlacement::centred);
+    drawSkinPicture (g, frame, { static_cast<float> (x), static_cast<float> (y), static_cast<float> (width), drawnHeight },
+                     juce::RectanglePlacement::centred);
 }
 
 void SliderLAF::drawVectorKnob (juce::Graphics& g, int x, int y, int width, int height, float sliderPos,

@@ -1,6 +1,8 @@
 // The twin-needle VU meter.
 #include "ui/widgets/VuBridge.h"
 
+#include "ui/widgets/SkinFrames.h"
+
 #include <cmath>
 
 namespace
@@ -117,13 +119,21 @@ VuBridge::VuBridge()
 
 void VuBridge::loadImages()
 {
-    loadImages ([] (const char* name) { return MeterLook::embeddedImage (name); });
+    // The skin's frames, decoded when drawn (resource names find the embedded strips too).
+    loadFrames ([] (const char* name, int frames) { return LAFs::loadSkinFrames (name, frames); });
 }
 
 void VuBridge::loadImages (const ImageSource& imageNamed)
 {
-    const auto cut = [&imageNamed] (const char* name, int frames)
-    { return imageNamed ? MeterLook::cutStrip (imageNamed (name), frames) : juce::Array<juce::Image>(); };
+    if (! imageNamed)
+        return loadFrames ({});
+    loadFrames ([&imageNamed] (const char* name, int frames) { return MeterLook::cutStrip (imageNamed (name), frames); });
+}
+
+void VuBridge::loadFrames (const FrameSource& framesNamed)
+{
+    const auto cut = [&framesNamed] (const char* name, int frames)
+    { return framesNamed ? framesNamed (name, frames) : juce::Array<juce::Image>(); };
 
     needleInFrames = cut ("J294_needle_VU_IN_png", 141);
     needleOutFrames = cut ("J294_needle_VU_OUT_png", 141);

@@ -52,6 +52,12 @@ public:
     /** The same from another image source (a test's synthetic strips, a render tool's stand-ins). */
     void loadImages (const ImageSource& imageNamed);
 
+    /** Frames of a strip by resource name and frame count; none when it is missing. */
+    using FrameSource = std::function<juce::Array<juce::Image> (const char* resourceName, int frameCount)>;
+    /** Takes the seven strips' frames from the source (the skin's frames decoded on demand), then
+        repaints. */
+    void loadFrames (const FrameSource& framesNamed);
+
     /** One ballistics step of 1/30 s: needles, peak bars, holds, numbers, over blink and rail.
         Repaints only when a drawn value moved by more than 1e-4; returns whether it did. */
     bool stepVuBallistics();

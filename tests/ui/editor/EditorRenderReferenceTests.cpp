@@ -51,6 +51,12 @@ Difference compare (const juce::Image& actual, const juce::Image& reference)
     return difference;
 }
 
+// A readable and stable test name part (the struct's padding bytes would otherwise be printed).
+[[maybe_unused]] void PrintTo (const RenderCase& c, std::ostream* out)
+{
+    *out << (c.skinned ? "skinned " : "vector ") << c.width << (c.busy ? " busy" : " rest");
+}
+
 class EditorRenderReference : public ::testing::TestWithParam<RenderCase>
 {
 };

@@ -1,5 +1,8 @@
 // The parallel skin decoder (threads that fail to start or throw) and the cache the windows share.
+#include "ui/widgets/SkinFrames.h"
 #include "ui/widgets/SkinImages.h"
+
+#include "BinaryData.h"
 
 #include <gtest/gtest.h>
 
@@ -81,25 +84,19 @@ TEST (SkinDecoder, APictureWhoseDecodingThrowsOnAWorkerIsDecodedAgainByTheCaller
                                                                 LAFs::skin_detail::startStdThread));
 }
 
-TEST (SkinDecoder, TheDecodedSkinIsWhatTheCacheHandsOut)
+TEST (SkinDecoder, OpeningAWindowDecodesNoStripThatCanBeDecodedAFrameAtATime)
 {
+    // Every picture of the skin says where its frames start, so a window decodes only what it draws.
     const LAFs::SkinCacheUser window;
-    const auto images = LAFs::decodeSkinInParallel();
-    ASSERT_FALSE (images.empty());
-    for (const auto& image : images)
-        EXPECT_TRUE (image.isValid());
-
-    // Each file comes from the cache as the very picture decoded above, not a second decode.
-    const auto knob = LAFs::loadSkinImage ("J294_knob_big1.png");
-    ASSERT_TRUE (knob.isValid());
-    const auto sameData = [&] (const juce::Image& image) { return image.getPixelData() == knob.getPixelData(); };
-    EXPECT_EQ (std::count_if (images.begin(), images.end(), sameData), 1);
-
-    // A window opened while the pictures are shared decodes none of them again.
-    const auto again = LAFs::decodeSkinInParallel();
-    ASSERT_EQ (again.size(), images.size());
-    for (size_t i = 0; i < images.size(); ++i)
-        EXPECT_EQ (again[i].getPixelData(), images[i].getPixelData()) << i;
+    for (int i = 0; i < BinaryData::namedResourceListSize; ++i)
+    {
+        if (! juce::String (BinaryData::originalFilenames[i]).endsWith (".png"))
+            continue;
+        int size = 0;
+        const auto* data = BinaryData::getNamedResource (BinaryData::namedResourceList[i], size);
+        EXPECT_TRUE (LAFs::skin_detail::readFrameIndex (data, (size_t) size).has_value()) << BinaryData::originalFilenames[i];
+    }
+    EXPECT_TRUE (LAFs::decodeSkinInParallel().empty());
 }
 
 TEST (SkinCache, PicturesAreSharedWhileAWindowIsOpenAndLetGoAfterTheLast)
