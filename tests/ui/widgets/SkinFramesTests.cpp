@@ -8,7 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <functional>
 
 namespace
 {
@@ -98,24 +100,26 @@ TEST (SkinFrames, KnobsAndNeedlesDrawTheFrameOfTheirValue)
         int frame;
     };
     const Case cases[] = { { 0.0, 0 }, { 1.0, 140 }, { 0.5, 70 }, { 70.4 / 140.0, 70 }, { 70.6 / 140.0, 71 }, { 0.5 / 140.0, 0 } };
-    for (const auto& [value, frame] : cases)
+    for (const auto& c : cases)
     {
-        SCOPED_TRACE (value);
-        ASSERT_EQ (LAFs::SliderLAF::frameIndexFor (value, knobLook.frames.size()), frame);
-        for (const auto scale : { 1, 2 })
+        const auto frame = c.frame;
+        SCOPED_TRACE (c.value);
+        ASSERT_EQ (LAFs::SliderLAF::frameIndexFor (c.value, knobLook.frames.size()), frame);
+        for (const auto times : { 1, 2 })
         {
-            SCOPED_TRACE (scale);
+            const auto scale = static_cast<float> (times);
+            SCOPED_TRACE (times);
             // The knob's cell at 910 wide is half the frame's size; at 1820 the frame's own size.
             const auto knobArea = juce::Rectangle<float> (3.0f, 2.5f, 101.0f * scale, 96.5f * scale);
-            const auto before = drawn (110 * scale, 110 * scale, [&] (juce::Graphics& g)
+            const auto before = drawn (110 * times, 110 * times, [&] (juce::Graphics& g)
                                        { g.drawImage (wholeKnob[frame], knobArea, juce::RectanglePlacement::centred); });
-            const auto now = drawn (110 * scale, 110 * scale, [&] (juce::Graphics& g)
+            const auto now = drawn (110 * times, 110 * times, [&] (juce::Graphics& g)
                                     { LAFs::drawSkinPicture (g, knobLook.frames[frame], knobArea, juce::RectanglePlacement::centred); });
             EXPECT_LE (largestDifference (before, now), 2);
 
             const auto needleArea = juce::Rectangle<float> (14.5f, 3.0f, 182.0f * scale, 94.0f * scale);
-            const auto needleBefore = drawn (200 * scale, 100 * scale, [&] (juce::Graphics& g) { g.drawImage (wholeNeedle[frame], needleArea); });
-            const auto needleNow = drawn (200 * scale, 100 * scale, [&] (juce::Graphics& g) { MeterLook::drawFrame (g, needles[frame], needleArea); });
+            const auto needleBefore = drawn (200 * times, 100 * times, [&] (juce::Graphics& g) { g.drawImage (wholeNeedle[frame], needleArea); });
+            const auto needleNow = drawn (200 * times, 100 * times, [&] (juce::Graphics& g) { MeterLook::drawFrame (g, needles[frame], needleArea); });
             EXPECT_LE (largestDifference (needleBefore, needleNow), 2);
         }
     }
@@ -160,7 +164,8 @@ TEST (SkinFrames, AnythingButAnIndexedStripHasNoFrameIndex)
 
     juce::MemoryBlock copy (data, (size_t) size);
     auto* bytes = static_cast<std::uint8_t*> (copy.getData());
-    const auto indexAt = [&] { return (size_t) (std::search (bytes, bytes + size, "frIx", "frIx" + 4) - bytes); };
+    const std::uint8_t tag[] = { 'f', 'r', 'I', 'x' };
+    const auto indexAt = [&] { return (size_t) (std::search (bytes, bytes + size, tag, tag + 4) - bytes); };
 
     juce::MemoryOutputStream plain;
     juce::PNGImageFormat().writeImageToStream (juce::Image (juce::Image::ARGB, 4, 4, true), plain);
