@@ -488,14 +488,12 @@ juce::Rectangle<int> Goniometer::depositTrace (float pixelRadius, juce::Point<fl
                 qy = pixelCentre.y + dy * pull;
             }
 
-            // Off the image's top or left edge (or not a number) nothing is deposited; on it, truncation
-            // is the floor, without the rounding-mode work a floor costs on the baseline instruction set.
-            if (! (qx >= 0.0f && qy >= 0.0f))
+            // Off the image (or not a number) nothing is deposited; on it, truncation is the floor,
+            // without the rounding-mode work a floor costs on the baseline instruction set.
+            if (! (qx >= 0.0f && qy >= 0.0f && qx < (float) (width - 1) && qy < (float) (height - 1)))
                 continue;
             const auto ix = (int) qx;
             const auto iy = (int) qy;
-            if (ix + 1 >= width || iy + 1 >= height)
-                continue;
             const auto fx = qx - (float) ix;
             const auto fy = qy - (float) iy;
 

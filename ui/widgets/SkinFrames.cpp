@@ -226,7 +226,7 @@ public:
 
     std::unique_ptr<juce::ImageType> createType() const override { return std::make_unique<juce::SoftwareImageType>(); }
 
-    void initialiseBitmapData (juce::Image::BitmapData& bitmap, int x, int y, juce::Image::BitmapData::ReadWriteMode) override
+    void initialiseBitmapData (juce::Image::BitmapData& bitmap, int x, int y, juce::Image::BitmapData::ReadWriteMode mode) override
     {
         struct KeepAlive final : juce::Image::BitmapData::BitmapDataReleaser
         {
@@ -234,7 +234,8 @@ public:
             juce::Image image;
         };
 
-        auto decoded = pixels();
+        // A writer gets a copy of its own, so that the frame every window shares stays as decoded.
+        auto decoded = mode == juce::Image::BitmapData::readOnly ? pixels() : pixels().createCopy();
         const juce::Image::BitmapData source (decoded, juce::Image::BitmapData::readOnly);
         const auto offset = static_cast<size_t> (y) * static_cast<size_t> (source.lineStride)
                             + static_cast<size_t> (x) * static_cast<size_t> (source.pixelStride);
