@@ -5,7 +5,9 @@
 #include "ui/widgets/MeterLook.h"
 #include "ui/widgets/SkinImages.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <list>
 #include <map>
 #include <mutex>
@@ -179,7 +181,8 @@ struct FrameCaches
     {
         CopyKey key;
         juce::Image source; // held, so that a picture's address is not reused while its copy is cached
-        juce::Image pixels;
+        juce::Image pixels; // only the part that is not fully transparent; invalid when none is
+        juce::Point<int> offset; // of that part in the copy
         size_t bytes;
     };
 
@@ -302,6 +305,30 @@ std::shared_ptr<const FrameIndex> embeddedFrameIndex (const juce::String& fileNa
     return index;
 }
 
+/** The smallest rectangle holding every pixel of the image that is not fully transparent. */
+juce::Rectangle<int> visibleArea (const juce::Image& image)
+{
+    const juce::Image::BitmapData pixels (image, juce::Image::BitmapData::readOnly);
+    int left = image.getWidth(), right = -1, top = -1, bottom = -1;
+    for (int y = 0; y < image.getHeight(); ++y)
+    {
+        const auto* row = reinterpret_cast<const juce::PixelARGB*> (pixels.getLinePointer (y));
+        int first = 0;
+        while (first < image.getWidth() && row[first].getAlpha() == 0)
+            ++first;
+        if (first == image.getWidth())
+            continue;
+        int last = image.getWidth() - 1;
+        while (row[last].getAlpha() == 0)
+            --last;
+        left = std::min (left, first);
+        right = std::max (right, last);
+        top = top < 0 ? y : top;
+        bottom = y;
+    }
+    return right < 0 ? juce::Rectangle<int>() : juce::Rectangle<int>::leftTopRightBottom (left, top, right + 1, bottom + 1);
+}
+
 int quantise (float pixels) noexcept
 {
     return static_cast<int> (std::lround (pixels * 256.0f));
@@ -360,31 +387,53 @@ void drawSkinPicture (juce::Graphics& g, const juce::Image& picture, juce::Recta
     const FrameCaches::CopyKey key { id, frame, quantise (box.getX() - left), quantise (box.getY() - top),
                                      quantise (box.getWidth()), quantise (box.getHeight()) };
 
+    // The copy keeps only the part that is not fully transparent: a needle is a thin line across a
+    // large frame, and a fully transparent pixel leaves what is under it exactly as it was.
+    struct Cropped
+    {
+        juce::Image pixels;
+        juce::Point<int> offset;
+    };
     const auto makeCopy = [&]
     {
         juce::Image copy (juce::Image::ARGB, width, height, true, juce::SoftwareImageType());
-        juce::Graphics drawn (copy);
-        drawn.setImageResamplingQuality (juce::Graphics::highResamplingQuality);
-        drawn.drawImageTransformed (picture, toDevice.translated (-left, -top));
-        return copy;
+        {
+            juce::Graphics drawn (copy);
+            drawn.setImageResamplingQuality (juce::Graphics::highResamplingQuality);
+            drawn.drawImageTransformed (picture, toDevice.translated (-left, -top));
+        }
+        const auto visible = visibleArea (copy);
+        if (visible.isEmpty())
+            return Cropped {};
+        if (visible == copy.getBounds())
+            return Cropped { copy, {} };
+        juce::Image cropped (juce::Image::ARGB, visible.getWidth(), visible.getHeight(), false, juce::SoftwareImageType());
+        {
+            const juce::Image::BitmapData from (copy, juce::Image::BitmapData::readOnly);
+            const juce::Image::BitmapData to (cropped, juce::Image::BitmapData::writeOnly);
+            for (int y = 0; y < visible.getHeight(); ++y)
+                std::memcpy (to.getLinePointer (y), from.getPixelPointer (visible.getX(), visible.getY() + y),
+                             static_cast<size_t> (visible.getWidth()) * 4);
+        }
+        return Cropped { cropped, visible.getPosition() };
     };
 
-    juce::Image copy;
+    Cropped copy;
     {
         auto& caches = frameCaches();
         const std::lock_guard<std::recursive_mutex> guard (caches.lock);
         if (const auto found = caches.copyIndex.find (key); found != caches.copyIndex.end())
         {
             caches.copies.splice (caches.copies.begin(), caches.copies, found->second);
-            copy = found->second->pixels;
+            copy = { found->second->pixels, found->second->offset };
         }
         else
         {
             copy = makeCopy();
-            const auto bytes = pixelBytes (copy);
+            const auto bytes = copy.pixels.isValid() ? pixelBytes (copy.pixels) : 0;
             if (skin_detail::skinCacheInUse() && bytes <= skin_detail::resampledCopyBudget)
             {
-                caches.copies.push_front ({ key, frame < 0 ? picture : juce::Image(), copy, bytes });
+                caches.copies.push_front ({ key, frame < 0 ? picture : juce::Image(), copy.pixels, copy.offset, bytes });
                 caches.copyIndex[key] = caches.copies.begin();
                 caches.copyBytes += bytes;
                 while (caches.copyBytes > skin_detail::resampledCopyBudget)
@@ -396,11 +445,15 @@ void drawSkinPicture (juce::Graphics& g, const juce::Image& picture, juce::Recta
             }
         }
     }
+    if (! copy.pixels.isValid())
+        return;
 
     // Whole device pixels: a plain copy of the pixels when the context's origin is whole too. The
     // quarter of a 256th nudge keeps rounding in the scale and back from reading as a fraction.
     constexpr auto nudge = 1.0f / 1024.0f;
-    g.drawImageTransformed (copy, juce::AffineTransform::translation (left + nudge, top + nudge).scaled (1.0f / scale));
+    g.drawImageTransformed (copy.pixels, juce::AffineTransform::translation (left + (float) copy.offset.x + nudge,
+                                                                             top + (float) copy.offset.y + nudge)
+                                             .scaled (1.0f / scale));
 }
 
 size_t skinFrameCacheBytes()
