@@ -229,15 +229,6 @@ void PluginEditor::toggleTooltips()
     helpLabel.setText (messageText, juce::dontSendNotification);
 }
 
-juce::Rectangle<float> PluginEditor::helpLineArea() const
-{
-    const auto box = fitContentBox().toFloat();
-    const auto x = box.getX(), y = box.getY(), w = box.getWidth(), h = box.getHeight();
-    if (backgroundOk)
-        return { x + 47.5f * w / 910.0f, y + 481.0f * h / 505.0f, w * 816.0f / 910.0f, h * 19.5f / 505.0f };
-    return { x + 14.0f * w / 910.0f, y + 372.0f * h / 505.0f, w * 844.0f / 910.0f, h * 18.0f / 505.0f };
-}
-
 void PluginEditor::clickHelpLine (juce::Point<float> position)
 {
     const auto now = clock();
