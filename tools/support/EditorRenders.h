@@ -53,7 +53,7 @@ inline std::unique_ptr<PluginEditor> openEditorForRender (PluginProcessor& proce
     auto editor = std::make_unique<PluginEditor> (processor);
     editor->clock = [&now] { return now; };
     editor->windowViewable = [] { return true; };
-    editor->setSize (width, width * 505 / 910);
+    editor->setSize (width, width * PluginEditor::designHeight / PluginEditor::designWidth);
     // Far from the display's pointer, which the help line follows: it shows its welcome text whatever
     // the pointer of the display the renders run on is over.
     editor->setTopLeftPosition (20000, 20000);
@@ -100,7 +100,8 @@ inline juce::Image renderEditorWindow (PluginProcessor& processor, bool skinned,
 /** The file name of a whole-window render: editor_<look>_<W>x<H>_<rest|busy>.png. */
 inline juce::String editorRenderName (bool skinned, int width, bool busy)
 {
+    const auto height = width * PluginEditor::designHeight / PluginEditor::designWidth;
     return "editor_" + juce::String (skinned ? "skinned" : "vector") + "_" + juce::String (width) + "x"
-           + juce::String (width * 505 / 910) + (busy ? "_busy" : "_rest") + ".png";
+           + juce::String (height) + (busy ? "_busy" : "_rest") + ".png";
 }
 } // namespace j294tools

@@ -19,7 +19,7 @@ int nearest (double x)
 
 int heightForWidth (int width)
 {
-    return nearest (width * 505.0 / 910.0);
+    return nearest (width * static_cast<double> (PluginEditor::designHeight) / PluginEditor::designWidth);
 }
 
 struct Placement
@@ -153,6 +153,16 @@ void PluginEditor::layoutChildren (juce::Rectangle<int> box)
             icon->setBounds (designToPixels (design, box));
 }
 
+juce::Rectangle<float> PluginEditor::helpLineArea() const
+{
+    // Unrounded, unlike the label's pixel bounds: the whole drawn line takes the click.
+    const auto box = fitContentBox().toFloat();
+    const auto& design = backgroundOk ? helpPlace.skinned : helpPlace.vector;
+    const auto x = [&box] (float v) { return v * box.getWidth() / (float) designWidth; };
+    const auto y = [&box] (float v) { return v * box.getHeight() / (float) designHeight; };
+    return { box.getX() + x (design.getX()), box.getY() + y (design.getY()), x (design.getWidth()), y (design.getHeight()) };
+}
+
 //==============================================================================
 const juce::Displays::Display* PluginEditor::displayUnderEditor() const
 {
@@ -173,7 +183,7 @@ int PluginEditor::widthLimitFor (juce::Rectangle<int> userArea, float scale)
         return maximumWidth;
 
     const auto s = juce::jmax (0.1f, scale);
-    const auto byHeight = nearest (0.9f * (float) userArea.getHeight() * 910.0f / 505.0f / s);
+    const auto byHeight = nearest (0.9f * (float) userArea.getHeight() * (float) designWidth / (float) designHeight / s);
     const auto byWidth = nearest (0.9f * (float) userArea.getWidth() / s);
     return juce::jmin (byHeight, byWidth, maximumWidth);
 }

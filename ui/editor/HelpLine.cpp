@@ -98,35 +98,26 @@ juce::String PluginEditor::helpTextFor (juce::Component* target, juce::Point<int
     {
         if (c == &modMeter)
         {
-            const auto image = modMeter.usesImageLook();
             const auto& curve = modMeter.needleCurve;
             return helpzones::modulationMeterText (
-                helpzones::toDesignUnits (position, modMeter.getBounds(),
-                                          image ? helpzones::modulationImageWidth : helpzones::modulationDrawnWidth),
-                image, curve ? lookupCurve (*curve, 85.0f) : 0.0f, curve ? lookupCurve (*curve, 100.0f) : 0.0f);
+                helpzones::toDesignUnits (position, modMeter.getBounds(), modMeter.designWidth()), modMeter.usesImageLook(),
+                curve ? lookupCurve (*curve, 85.0f) : 0.0f, curve ? lookupCurve (*curve, 100.0f) : 0.0f);
         }
         if (c == &limitLamps)
         {
-            const auto image = limitLamps.usesImageLook();
-            return helpzones::limitLampsText (
-                helpzones::toDesignUnits (position, limitLamps.getBounds(),
-                                          image ? helpzones::lampsImageWidth : helpzones::lampsDrawnWidth),
-                image, limitLamps.monoMode);
+            return helpzones::limitLampsText (helpzones::toDesignUnits (position, limitLamps.getBounds(), limitLamps.designWidth()),
+                                              limitLamps.usesImageLook(), limitLamps.monoMode);
         }
         if (c == &vuMeter)
         {
-            const auto image = vuMeter.usesImageLook();
-            return helpzones::vuMeterText (
-                helpzones::toDesignUnits (position, vuMeter.getBounds(), image ? helpzones::vuImageWidth : helpzones::vuDrawnWidth),
-                image);
+            return helpzones::vuMeterText (helpzones::toDesignUnits (position, vuMeter.getBounds(), vuMeter.designWidth()),
+                                           vuMeter.usesImageLook());
         }
         if (c == &goniometer)
         {
-            const auto image = goniometer.usesImageLook();
-            return helpzones::goniometerText (
-                helpzones::toDesignUnits (position, goniometer.getBounds(),
-                                          image ? helpzones::goniometerImageWidth : helpzones::goniometerDrawnWidth),
-                image, goniometer.isMono, goniometer.isTransfer, goniometer.isLine);
+            return helpzones::goniometerText (helpzones::toDesignUnits (position, goniometer.getBounds(), goniometer.designWidth()),
+                                              goniometer.usesImageLook(), goniometer.isMono, goniometer.isTransfer,
+                                              goniometer.isLine);
         }
 
         const auto iconHelp = headIconHelp (c);
@@ -236,15 +227,6 @@ void PluginEditor::toggleTooltips()
     messageDeadline = 0;
     messageText = on ? tooltipsOnText : juce::String();
     helpLabel.setText (messageText, juce::dontSendNotification);
-}
-
-juce::Rectangle<float> PluginEditor::helpLineArea() const
-{
-    const auto box = fitContentBox().toFloat();
-    const auto x = box.getX(), y = box.getY(), w = box.getWidth(), h = box.getHeight();
-    if (backgroundOk)
-        return { x + 47.5f * w / 910.0f, y + 481.0f * h / 505.0f, w * 816.0f / 910.0f, h * 19.5f / 505.0f };
-    return { x + 14.0f * w / 910.0f, y + 372.0f * h / 505.0f, w * 844.0f / 910.0f, h * 18.0f / 505.0f };
 }
 
 void PluginEditor::clickHelpLine (juce::Point<float> position)

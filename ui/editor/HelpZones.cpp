@@ -54,7 +54,8 @@ juce::String modulationMeterText (juce::Point<float> p, bool imageLook, float an
         return modulationGeneral;
     }
 
-    const auto dx = p.x - 99.0f, dy = p.y - 102.0f;
+    const auto pivot = ModulationMeter::vectorPivot;
+    const auto dx = p.x - pivot.x, dy = p.y - pivot.y;
     const auto r = std::hypot (dx, dy);
     if (r > 58.0f && r < 88.0f)
     {

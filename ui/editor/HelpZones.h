@@ -2,15 +2,24 @@
 // the meter's own design units (the mouse position divided by the meter's scale).
 #pragma once
 
+#include "ui/widgets/Goniometer.h"
+#include "ui/widgets/LimitLamps.h"
+#include "ui/widgets/ModulationMeter.h"
+#include "ui/widgets/VuBridge.h"
+
 #include <juce_graphics/juce_graphics.h>
 
 namespace helpzones
 {
-/** The design widths the local mouse position is scaled to, per look. */
-constexpr float modulationImageWidth = 166.0f, modulationDrawnWidth = 198.0f;
-constexpr float lampsImageWidth = 256.0f, lampsDrawnWidth = 34.0f;
-constexpr float vuImageWidth = 440.0f, vuDrawnWidth = 196.0f;
-constexpr float goniometerImageWidth = 425.0f, goniometerDrawnWidth = 200.0f;
+/** The design widths the local mouse position is scaled to, per look: the meters' own. */
+constexpr float modulationImageWidth = ModulationMeter::imageDesignWidth;
+constexpr float modulationDrawnWidth = ModulationMeter::vectorDesignWidth;
+constexpr float lampsImageWidth = LimitLamps::imageDesignWidth;
+constexpr float lampsDrawnWidth = LimitLamps::vectorDesignWidth;
+constexpr float vuImageWidth = VuBridge::imageDesignWidth;
+constexpr float vuDrawnWidth = VuBridge::vectorDesignWidth;
+constexpr float goniometerImageWidth = Goniometer::imageDesignWidth;
+constexpr float goniometerDrawnWidth = Goniometer::vectorDesignWidth;
 
 /** The mouse position in a meter's design units; unscaled for a meter of no width. */
 juce::Point<float> toDesignUnits (juce::Point<int> mouseInEditor, juce::Rectangle<int> meterBounds, float designWidth);

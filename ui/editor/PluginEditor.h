@@ -36,9 +36,10 @@
 class PluginEditor : public juce::AudioProcessorEditor, public juce::MultiTimer
 {
 public:
-    static constexpr int designWidth = 910;
-    static constexpr int designHeight = 505;
-    static constexpr double aspectRatio = 910.0 / 505.0;
+    /** The knob panel's design canvas, which the whole window is laid out on. */
+    static constexpr int designWidth = static_cast<int> (PluginGUI::designWidth);
+    static constexpr int designHeight = static_cast<int> (PluginGUI::designHeight);
+    static constexpr double aspectRatio = static_cast<double> (designWidth) / designHeight;
     static constexpr int minimumWidth = 455;
     static constexpr int maximumWidth = 2275;
     static constexpr int refreshTimerId = 0;

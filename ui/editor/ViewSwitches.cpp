@@ -59,24 +59,7 @@ bool PluginEditor::isInScopeCircle (juce::Point<float> position) const
     if (monoInput || ! goniometer.isShowing() || goniometer.getWidth() < 1)
         return false;
 
-    const auto p = position - goniometer.getPosition().toFloat();
-    const auto width = (float) goniometer.getWidth();
-    float s, radius;
-    juce::Point<float> centre;
-    if (goniometer.usesImageLook())
-    {
-        s = width / 425.0f;
-        centre = { 212.0f, 207.0f };
-        radius = 172.34042f;
-    }
-    else
-    {
-        s = width / 200.0f;
-        const auto centred = goniometer.isMono || goniometer.isTransfer;
-        centre = centred ? juce::Point<float> { 100.0f, 100.0f } : juce::Point<float> { 100.0f, 90.0f };
-        radius = centred ? 88.0f : 78.0f;
-    }
-    return std::hypot (p.x / s - centre.x, p.y / s - centre.y) <= radius;
+    return goniometer.isOnScreen (position - goniometer.getPosition().toFloat());
 }
 
 void PluginEditor::switchScopeView (bool back)

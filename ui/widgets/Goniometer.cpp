@@ -7,10 +7,17 @@
 
 namespace
 {
-constexpr float imageDesignWidth = 425.0f;
-constexpr float vectorDesignWidth = 200.0f;
 const juce::Point<float> imageCentre { 212.0f, 207.0f };
+// The trace fills 0.94 of the screen's radius in both looks; the image look's trace circle is given,
+// its screen (which takes the view-stepping clicks) follows from it.
 constexpr float imageRadius = 162.0f;
+constexpr float traceFill = 0.94f;
+constexpr float imageScreenRadius = imageRadius / traceFill;
+// The vector screen sits 8 units inside a face of 192 units, or of 172 in the stereo X-Y views, which
+// leave room for the correlation bar under it.
+constexpr float vectorFaceFull = 192.0f;
+constexpr float vectorFaceStereo = 172.0f;
+constexpr float vectorScreenInset = 8.0f;
 const juce::Colour traceColour { 0xff6fe89a };
 const juce::Colour crossColour { 0xffb9f7cf };
 const juce::Colour faceFill { 0xff23201c };
@@ -167,6 +174,29 @@ bool Goniometer::usesImageLook() const noexcept
     return ! correlationFrames.isEmpty();
 }
 
+float Goniometer::designWidth() const noexcept
+{
+    return usesImageLook() ? imageDesignWidth : vectorDesignWidth;
+}
+
+Goniometer::Circle Goniometer::screenCircle() const noexcept
+{
+    if (usesImageLook())
+        return { imageCentre, imageScreenRadius };
+    const auto stereoXY = ! isMono && ! isTransfer;
+    const auto face = stereoXY ? vectorFaceStereo : vectorFaceFull;
+    return { { 100.0f, stereoXY ? 90.0f : 100.0f }, face / 2.0f - vectorScreenInset };
+}
+
+bool Goniometer::isOnScreen (juce::Point<float> local) const noexcept
+{
+    if (getWidth() < 1)
+        return false;
+    const auto s = (float) getWidth() / designWidth();
+    const auto screen = screenCircle();
+    return std::hypot (local.x / s - screen.centre.x, local.y / s - screen.centre.y) <= screen.radius;
+}
+
 int Goniometer::correlationFrameFor (float c, int frameCount)
 {
     if (frameCount <= 0)
@@ -182,19 +212,14 @@ void Goniometer::paint (juce::Graphics& g)
         return;
 
     const auto image = usesImageLook();
-    g.addTransform (juce::AffineTransform::scale ((float) getWidth() / (image ? imageDesignWidth : vectorDesignWidth)));
+    g.addTransform (juce::AffineTransform::scale ((float) getWidth() / designWidth()));
 
     const auto stereoXY = ! isMono && ! isTransfer;
-    auto centre = imageCentre;
-    auto radius = imageRadius;
+    const auto screen = screenCircle();
+    const auto centre = screen.centre;
+    const auto radius = image ? imageRadius : traceFill * screen.radius;
     if (! image)
-    {
-        const auto face = stereoXY ? 172.0f : 192.0f;
-        centre = { 100.0f, stereoXY ? 90.0f : 100.0f };
-        const auto faceRadius = face / 2.0f - 8.0f;
-        radius = 0.94f * faceRadius;
-        paintFace (g, centre, faceRadius, radius);
-    }
+        paintFace (g, centre, screen.radius, radius);
 
     const auto scale = scopeGain > 0.0f ? scopeGain * radius : radius;
     if (isLine && stereoXY)
@@ -270,9 +295,9 @@ void splatSquare (float* coverage, int width, int height, juce::Point<float> cen
 
 juce::Rectangle<int> Goniometer::layerBounds (float k) const
 {
-    const auto designWidth = usesImageLook() ? imageDesignWidth : vectorDesignWidth;
-    const auto designHeight = designWidth * (float) getHeight() / (float) juce::jmax (getWidth(), 1);
-    return { juce::jmax (4, juce::roundToInt (designWidth * k)), juce::jmax (4, juce::roundToInt (designHeight * k)) };
+    const auto width = designWidth();
+    const auto height = width * (float) getHeight() / (float) juce::jmax (getWidth(), 1);
+    return { juce::jmax (4, juce::roundToInt (width * k)), juce::jmax (4, juce::roundToInt (height * k)) };
 }
 
 void Goniometer::paintDots (juce::Graphics& g, juce::Point<float> centre, float radius, float scale, bool rotate)

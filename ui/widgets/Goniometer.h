@@ -14,6 +14,9 @@ class Goniometer : public juce::Component
 {
 public:
     static constexpr int ringSize = 4096;
+    /** The looks' design widths: the skin's scope is 425 units across, the vector scope 200. */
+    static constexpr float imageDesignWidth = 425.0f;
+    static constexpr float vectorDesignWidth = 200.0f;
     /** scopeView values. */
     enum View
     {
@@ -27,6 +30,13 @@ public:
         stereoOutputLayout = 0,
         midTransferLayout = 1,
         monoTransferLayout = 2
+    };
+
+    /** A circle in design units. */
+    struct Circle
+    {
+        juce::Point<float> centre;
+        float radius = 0.0f;
     };
 
     /** The values last handed to a repaint. */
@@ -59,6 +69,13 @@ public:
     void setMonoMode (bool mono);
 
     bool usesImageLook() const noexcept;
+    /** The current look's design width; positions in its units are local pixels divided by
+        getWidth() / designWidth(). */
+    float designWidth() const noexcept;
+    /** The scope's screen for the current look and view, in design units; the trace fills 0.94 of it. */
+    Circle screenCircle() const noexcept;
+    /** Whether a point in local pixels lies on the screen; nothing does on a scope of no width. */
+    bool isOnScreen (juce::Point<float> local) const noexcept;
     /** Frame of the 20-frame correlation strip: 0..9 for 0..+1, 10..19 for 0..-1. */
     static int correlationFrameFor (float correlation, int frameCount);
 

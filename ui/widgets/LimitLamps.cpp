@@ -6,9 +6,6 @@
 
 namespace
 {
-// Design spaces: the skin's strip is 256 units across, the vector strip 34.
-constexpr float imageDesignWidth = 256.0f;
-constexpr float vectorDesignWidth = 34.0f;
 const juce::Rectangle<float> imageThresholdBox { 6.0f, 27.0f, 72.0f, 47.0f };
 const juce::Rectangle<float> vectorThresholdBox { 5.0f, 19.0f, 26.0f, 12.0f };
 // Vertical drag distance per threshold step, in component pixels whatever the scale.
@@ -88,12 +85,17 @@ bool LimitLamps::usesImageLook() const noexcept
     return ! lampFrames.isEmpty() && ! wheelFrames.isEmpty();
 }
 
+float LimitLamps::designWidth() const noexcept
+{
+    return usesImageLook() ? imageDesignWidth : vectorDesignWidth;
+}
+
 bool LimitLamps::insideThresholdBox (juce::Point<float> position) const
 {
     if (getWidth() <= 0)
         return false;
     const auto image = usesImageLook();
-    const auto p = position / ((float) getWidth() / (image ? imageDesignWidth : vectorDesignWidth));
+    const auto p = position / ((float) getWidth() / designWidth());
     const auto& box = image ? imageThresholdBox : vectorThresholdBox;
     return p.x >= box.getX() && p.y >= box.getY() && p.x < box.getRight() && p.y < box.getBottom();
 }

@@ -38,6 +38,10 @@ public:
     /** An event keeps its lamp lit this long: three refresh ticks. */
     static constexpr juce::uint32 litMs = 93;
 
+    /** The looks' design widths: the skin's strip is 256 units across, the vector strip 34. */
+    static constexpr float imageDesignWidth = 256.0f;
+    static constexpr float vectorDesignWidth = 34.0f;
+
     explicit LimitLamps (Sources sources);
 
     /** One refresh tick: polls the events (L-R LIMIT not while mono); an event lights its lamp until
@@ -50,6 +54,9 @@ public:
 
     bool isLit (int lamp, juce::uint32 now) const noexcept;
     bool usesImageLook() const noexcept;
+    /** The current look's design width; positions in its units are local pixels divided by
+        getWidth() / designWidth(). */
+    float designWidth() const noexcept;
 
     void paint (juce::Graphics& g) override;
     void mouseDown (const juce::MouseEvent& e) override;

@@ -6,8 +6,6 @@
 
 namespace
 {
-constexpr float designWidth = 198.0f;
-const juce::Point<float> pivot { 99.0f, 102.0f };
 // The scale runs to 125 %, the positive-peak ceiling of the modulator.
 constexpr float scaleTop = 1.25f;
 constexpr float riseRate = 0.7f;
@@ -34,6 +32,11 @@ ModulationMeter::ModulationMeter (std::function<float()> getModulationPeak)
 NeedleCurve ModulationMeter::modulationNeedleCurve()
 {
     return makeNeedleCurve ({ { 0.0f, 0.0f }, { 50.0f, 35.5f }, { 85.0f, 52.5f }, { 100.0f, 71.5f }, { 125.0f, 90.0f } });
+}
+
+float ModulationMeter::designWidth() const noexcept
+{
+    return usesImageLook() ? imageDesignWidth : vectorDesignWidth;
 }
 
 bool ModulationMeter::followModulation()
@@ -74,7 +77,8 @@ void ModulationMeter::paintVector (juce::Graphics& g)
 {
     using namespace MeterLook;
     using namespace PanelPalette;
-    g.addTransform (juce::AffineTransform::scale ((float) getWidth() / designWidth));
+    g.addTransform (juce::AffineTransform::scale ((float) getWidth() / vectorDesignWidth));
+    const auto pivot = vectorPivot;
 
     g.setColour (paletteInk);
     g.fillRoundedRectangle ({ 6.0f, 6.0f, 186.0f, 106.0f }, 6.0f);
@@ -97,7 +101,7 @@ void ModulationMeter::paintVector (juce::Graphics& g)
     const auto needleColour = displayValue >= 1.0f ? paletteRedLight : juce::Colours::white;
     g.setColour (needleColour);
     radialLine (g, pivot, 0.0f, 68.0f, modulationAngle (displayValue), 2.2f);
-    g.fillEllipse (94.5f, 97.5f, 9.0f, 9.0f);
+    g.fillEllipse (pivot.x - 4.5f, pivot.y - 4.5f, 9.0f, 9.0f); // the hub
 
     g.setColour (juce::Colours::white.withAlpha (0.6f));
     g.setFont (12.0f);

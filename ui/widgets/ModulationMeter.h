@@ -21,11 +21,22 @@ public:
         lampTextCount
     };
 
+    /** The looks' design widths: the skin's strip frames are 166 pixels across (83 panel units at two
+        pixels each), the vector look is drawn on 198 units. */
+    static constexpr float imageDesignWidth = 166.0f;
+    static constexpr float vectorDesignWidth = 198.0f;
+    /** The vector look's needle pivot, in its design units. */
+    static constexpr juce::Point<float> vectorPivot { 99.0f, 102.0f };
+
     /** getModulationPeak returns the modulation peak as a fraction, 1.0 = 100 %. */
     explicit ModulationMeter (std::function<float()> getModulationPeak = {});
 
     /** Needle curve of the skin's 141-frame strip, (percent, degrees). The help line uses it too. */
     static NeedleCurve modulationNeedleCurve();
+
+    /** The current look's design width; positions in its units are local pixels divided by
+        getWidth() / designWidth(). */
+    float designWidth() const noexcept;
 
     /** One refresh tick: displayValue moves toward the getter's value (0 without one) by 0.7 when
         rising and 0.6 when falling; repaints only when what is drawn moved. */

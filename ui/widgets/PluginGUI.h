@@ -79,6 +79,7 @@ public:
     /** The output trim's range, which a MATCH click never leaves. */
     static constexpr double outputTrimLimitDb = 12.0;
 
+    /** The design canvas in units: the panel spans it whole, and the editor lays the window out on it. */
     static constexpr float designWidth = 910.0f;
     static constexpr float designHeight = 505.0f;
 

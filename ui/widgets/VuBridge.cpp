@@ -7,9 +7,6 @@
 
 namespace
 {
-constexpr float imageDesignWidth = 440.0f;
-constexpr float vectorDesignWidth = 196.0f;
-
 // The needle: a spring of natural frequency 13.2 rad/s with a damping ratio of 0.62, stepped at 30 Hz.
 constexpr float stepSeconds = 0.033333335f;
 constexpr float springStiffness = 174.24f; // 13.2 squared
@@ -158,6 +155,11 @@ float VuBridge::calibration() const
 bool VuBridge::usesImageLook() const noexcept
 {
     return ! needleInFrames.isEmpty() && ! needleOutFrames.isEmpty();
+}
+
+float VuBridge::designWidth() const noexcept
+{
+    return usesImageLook() ? imageDesignWidth : vectorDesignWidth;
 }
 
 bool VuBridge::stepVuBallistics()
@@ -392,7 +394,7 @@ void VuBridge::mouseUp (const juce::MouseEvent& e)
     if (getWidth() <= 0)
         return;
     const auto image = usesImageLook();
-    const auto p = e.position / ((float) getWidth() / (image ? imageDesignWidth : vectorDesignWidth));
+    const auto p = e.position / ((float) getWidth() / designWidth());
     if (image)
         clickImage (p);
     else

@@ -18,6 +18,9 @@ class VuBridge : public juce::Component
 public:
     /** The CAL references, dBFS, in selection order. */
     static constexpr std::array<float, 4> calValues { -18.0f, -14.0f, -10.0f, -6.0f };
+    /** The looks' design widths: the skin's bridge is 440 units across, the vector bridge 196. */
+    static constexpr float imageDesignWidth = 440.0f;
+    static constexpr float vectorDesignWidth = 196.0f;
 
     /** Order of drawnState. */
     enum DrawnValue
@@ -63,6 +66,9 @@ public:
     bool stepVuBallistics();
 
     bool usesImageLook() const noexcept;
+    /** The current look's design width; positions in its units are local pixels divided by
+        getWidth() / designWidth(). */
+    float designWidth() const noexcept;
     /** The CAL reference in use: getCalibration's value, -18 without it. */
     float calibration() const;
 

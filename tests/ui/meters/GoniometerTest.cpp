@@ -1,5 +1,6 @@
 // The goniometer: ring copy and layout check, auto-gain, levels and correlation, the correlation
-// frames, mono and TRANSFER drawing, points beyond the circle, and the X-Y LINE renderer's buffers.
+// frames, mono and TRANSFER drawing, points beyond the circle, the screen that takes clicks, and the
+// X-Y LINE renderer's buffers.
 #include "MeterTestSupport.h"
 
 #include "ui/widgets/Goniometer.h"
@@ -339,6 +340,47 @@ TEST (GoniometerDrawing, DotsBeyondTheCircleLieOnIt)
     EXPECT_TRUE (isGreen (image.getPixelAt ((int) rim, 100)));
     for (int x = (int) rim + 3; x < 200; ++x)
         EXPECT_FALSE (isGreen (image.getPixelAt (x, 100))) << x;
+}
+
+TEST (GoniometerDrawing, TheScreenFollowsTheLookAndViewAtAnyScale)
+{
+    // (image look, mono, view, screen centre and radius in design units)
+    const struct
+    {
+        bool image, mono;
+        int view;
+        juce::Point<float> centre;
+        float radius;
+    } cases[] = {
+        { false, false, Goniometer::xyDotsView, { 100.0f, 90.0f }, 78.0f },
+        { false, false, Goniometer::xyLineView, { 100.0f, 90.0f }, 78.0f },
+        { false, false, Goniometer::transferView, { 100.0f, 100.0f }, 88.0f },
+        { false, true, Goniometer::xyDotsView, { 100.0f, 100.0f }, 88.0f },
+        { true, false, Goniometer::xyDotsView, { 212.0f, 207.0f }, 162.0f / 0.94f },
+        { true, false, Goniometer::transferView, { 212.0f, 207.0f }, 162.0f / 0.94f },
+    };
+    for (const auto& c : cases)
+    {
+        Goniometer g;
+        if (c.image)
+            g.correlationFrames = MeterLook::cutStrip (metertest::colourStrip (20, 4, 4), 20);
+        g.setMonoMode (c.mono);
+        g.setView (c.view);
+        const auto k = 2.0f; // pixels per design unit
+        g.setSize (juce::roundToInt (k * g.designWidth()), juce::roundToInt (k * g.designWidth()));
+        const auto screen = g.screenCircle();
+        EXPECT_EQ (screen.centre, c.centre) << c.image << c.mono << c.view;
+        EXPECT_FLOAT_EQ (screen.radius, c.radius) << c.image << c.mono << c.view;
+
+        // Just inside and just outside the rim, straight up and to the left, in local pixels.
+        for (const auto direction : { juce::Point<float> (0.0f, -1.0f), juce::Point<float> (-1.0f, 0.0f) })
+        {
+            EXPECT_TRUE (g.isOnScreen ((c.centre + direction * (c.radius - 0.5f)) * k)) << c.image << c.mono << c.view;
+            EXPECT_FALSE (g.isOnScreen ((c.centre + direction * (c.radius + 0.5f)) * k)) << c.image << c.mono << c.view;
+        }
+        g.setSize (0, 0);
+        EXPECT_FALSE (g.isOnScreen (c.centre)) << "no width";
+    }
 }
 
 namespace
