@@ -33,7 +33,8 @@ struct EncoderBlock
 };
 
 /** Each kernel gives the same result for a sample whatever the block around it, so cutting a stream into
-    other blocks changes no bit. FIR sums run over the taps in order, oldest sample first.
+    other blocks changes no bit. FIR sums take the taps in one fixed order for each build: every
+    width-th tap (the build's doubles per vector) from the first, then from the second, and so on.
 
     sin and tanh come from SLEEF's 3.5-ulp builds, exp from its 1-ulp build. The 3.5-ulp ones take half
     the time of the 1-ulp ones; their errors (about 1e-15 relative) stay some nine orders of magnitude
