@@ -132,6 +132,80 @@ void fir (const double* taps, int tapCount, const double* window, double* out, i
         out[i * outStride] = firAt (taps, tapCount, window + i);
 }
 
+/** A symmetric filter folded: the pairs of taps below the centre, each multiplying its two samples' sum. */
+[[gnu::always_inline]] inline double firSymmetricAt (const double* taps, int tapCount, const double* window) noexcept
+{
+    const int pairs = tapCount / 2;
+    double sum = 0.0;
+    for (int residue = 0; residue < width; ++residue)
+        for (int k = residue; k < pairs; k += width)
+            sum = Lanes::madd (taps[k], window[k] + window[tapCount - 1 - k], sum);
+    if (tapCount % 2 != 0)
+        sum = Lanes::madd (taps[pairs], window[pairs], sum);
+    return sum;
+}
+
+/** The tile of `firSymmetricAt`: the samples of the lower taps slide up through the tile as in
+    `accumulateTile`, those of their partners slide down. */
+template <unsigned Tile>
+[[gnu::always_inline]] inline void firSymmetricTileAt (const double* taps, int tapCount, const double* window,
+                                                       double* out, int outStride) noexcept
+{
+    const int pairs = tapCount / 2;
+    Vector sums[Tile] = {};
+    for (int residue = 0; residue < width && residue < pairs; ++residue)
+    {
+        // At tap k, rising[t] holds window[k + t * width ...] and falling[t] its partner's samples,
+        // window[tapCount - 1 - k + t * width ...].
+        Vector rising[Tile], falling[Tile];
+        for (unsigned t = 0; t < Tile; ++t)
+        {
+            rising[t] = load (window + residue + t * width);
+            falling[t] = load (window + tapCount - 1 - residue + t * width);
+        }
+        for (int k = residue;; k += width)
+        {
+            const Vector tap = splat (taps[k]);
+            for (unsigned t = 0; t < Tile; ++t)
+                sums[t] = Lanes::madd (tap, rising[t] + falling[t], sums[t]);
+            if (k + width >= pairs)
+                break;
+            for (unsigned t = 0; t + 1 < Tile; ++t)
+                rising[t] = rising[t + 1];
+            rising[Tile - 1] = load (window + k + width + (Tile - 1) * width);
+            for (unsigned t = Tile - 1; t > 0; --t)
+                falling[t] = falling[t - 1];
+            falling[0] = load (window + tapCount - 1 - k - width);
+        }
+    }
+    if (tapCount % 2 != 0)
+    {
+        const Vector tap = splat (taps[pairs]);
+        for (unsigned t = 0; t < Tile; ++t)
+            sums[t] = Lanes::madd (tap, load (window + pairs + t * width), sums[t]);
+    }
+    double values[Tile * width];
+    for (unsigned t = 0; t < Tile; ++t)
+        store (values + t * width, sums[t]);
+    for (const double value : values)
+    {
+        *out = value;
+        out += outStride;
+    }
+}
+
+void firSymmetric (const double* taps, int tapCount, const double* window, double* out, int outStride,
+                   int n) noexcept
+{
+    int i = 0;
+    for (; i + firStep <= n; i += firStep)
+        firSymmetricTileAt<firTile> (taps, tapCount, window + i, out + i * outStride, outStride);
+    for (; i + width <= n; i += width)
+        firSymmetricTileAt<1> (taps, tapCount, window + i, out + i * outStride, outStride);
+    for (; i < n; ++i)
+        out[i * outStride] = firSymmetricAt (taps, tapCount, window + i);
+}
+
 /** Both tap sets over one window: each window vector is loaded once for both. */
 template <unsigned Tile>
 [[gnu::always_inline]] inline void firPairTileAt (const double* tapsA, const double* tapsB, int tapCount,
@@ -329,5 +403,6 @@ bool carrierKnees (const double* amplitudes, double* out, int n) noexcept
     return clipped;
 }
 
-constexpr j294::core::EngineKernels kernels { fir, firPair, firSum, sines, exponentials, carrierKnees, encode };
+constexpr j294::core::EngineKernels kernels { fir,          firSymmetric, firPair, firSum,
+                                              sines,        exponentials, carrierKnees, encode };
 } // namespace

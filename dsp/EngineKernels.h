@@ -45,6 +45,12 @@ struct EngineKernels
     void (*fir) (const double* taps, int tapCount, const double* window, double* out, int outStride,
                  int n) noexcept;
 
+    /** As `fir` for taps that read the same backwards (taps[k] == taps[tapCount - 1 - k]): each pair of
+        taps multiplies the sum of its two samples. The pairs go in the order of `fir`'s taps, the lone
+        centre tap of an odd count last. */
+    void (*firSymmetric) (const double* taps, int tapCount, const double* window, double* out, int outStride,
+                          int n) noexcept;
+
     /** Two tap sets over one window, interleaved: out[2 i] from `tapsA`, out[2 i + 1] from `tapsB`. */
     void (*firPair) (const double* tapsA, const double* tapsB, int tapCount, const double* window, double* out,
                      int n) noexcept;
