@@ -104,6 +104,26 @@ template <unsigned Tile, unsigned Sets>
     }
 }
 
+/** A tile's outputs, `outStride` apart: whole vectors when they follow each other. */
+template <unsigned Tile>
+[[gnu::always_inline]] inline void storeTile (const Vector (&sums)[Tile], double* out, int outStride) noexcept
+{
+    if (outStride == 1)
+    {
+        for (unsigned t = 0; t < Tile; ++t)
+            store (out + t * width, sums[t]);
+        return;
+    }
+    double values[Tile * width];
+    for (unsigned t = 0; t < Tile; ++t)
+        store (values + t * width, sums[t]);
+    for (const double value : values)
+    {
+        *out = value;
+        out += outStride;
+    }
+}
+
 template <unsigned Tile>
 [[gnu::always_inline]] inline void firTileAt (const double* taps, int tapCount, const double* window, double* out,
                                               int outStride) noexcept
@@ -111,14 +131,7 @@ template <unsigned Tile>
     const double* const sets[1] = { taps };
     Vector sums[1][Tile] = {};
     accumulateTile (sets, tapCount, window, sums);
-    double values[Tile * width];
-    for (unsigned t = 0; t < Tile; ++t)
-        store (values + t * width, sums[0][t]);
-    for (const double value : values)
-    {
-        *out = value;
-        out += outStride;
-    }
+    storeTile (sums[0], out, outStride);
 }
 
 void fir (const double* taps, int tapCount, const double* window, double* out, int outStride, int n) noexcept
@@ -184,14 +197,7 @@ template <unsigned Tile>
         for (unsigned t = 0; t < Tile; ++t)
             sums[t] = Lanes::madd (tap, load (window + pairs + t * width), sums[t]);
     }
-    double values[Tile * width];
-    for (unsigned t = 0; t < Tile; ++t)
-        store (values + t * width, sums[t]);
-    for (const double value : values)
-    {
-        *out = value;
-        out += outStride;
-    }
+    storeTile (sums, out, outStride);
 }
 
 void firSymmetric (const double* taps, int tapCount, const double* window, double* out, int outStride,

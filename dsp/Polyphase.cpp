@@ -94,6 +94,8 @@ void PolyphaseInterpolator::build (const std::vector<double>& filter, int maximu
     singleTapValue = singleTapOffset >= 0 ? evenTaps[static_cast<size_t> (singleTapOffset)] : 0.0;
     evenSpan = spanOf (evenTaps);
     oddSpan = spanOf (oddTaps);
+    for (auto& outputs : branchOutputs)
+        outputs.assign (static_cast<size_t> (maximumBlock), 0.0);
     history.assign (static_cast<size_t> (tapCount - 1 + maximumBlock), 0.0);
 }
 
@@ -108,16 +110,28 @@ void PolyphaseInterpolator::process (const j294::core::EngineKernels& kernels, c
     n = std::clamp (n, 0, maximumBlock);
     double* const window = history.data();
     std::copy (in, in + n, window + tapCount - 1);
+    // The branches run apart into arrays of their own, where the kernels store whole vectors, and are
+    // interleaved after.
+    double* const oddOutputs = branchOutputs[1].data();
     if (singleTapOffset >= 0)
     {
-        runBranch (kernels, oddTaps, oddSpan, window, out + 1, 2, n);
+        runBranch (kernels, oddTaps, oddSpan, window, oddOutputs, 1, n);
         for (int i = 0; i < n; ++i)
+        {
             out[2 * i] = window[i + singleTapOffset] * singleTapValue;
+            out[2 * i + 1] = oddOutputs[i];
+        }
     }
     else if (evenSpan.symmetric && oddSpan.symmetric)
     {
-        runBranch (kernels, evenTaps, evenSpan, window, out, 2, n);
-        runBranch (kernels, oddTaps, oddSpan, window, out + 1, 2, n);
+        double* const evenOutputs = branchOutputs[0].data();
+        runBranch (kernels, evenTaps, evenSpan, window, evenOutputs, 1, n);
+        runBranch (kernels, oddTaps, oddSpan, window, oddOutputs, 1, n);
+        for (int i = 0; i < n; ++i)
+        {
+            out[2 * i] = evenOutputs[i];
+            out[2 * i + 1] = oddOutputs[i];
+        }
     }
     else
     {

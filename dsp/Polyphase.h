@@ -26,6 +26,7 @@ struct PolyphaseInterpolator
     int singleTapOffset = -1;   ///< where in a window the even branch's only non-zero tap sits, or -1
     double singleTapValue = 0.0;
     BranchSpan evenSpan, oddSpan;
+    std::vector<double> branchOutputs[2]; ///< the even and odd branch's outputs before they are interleaved
 
     /** Built from the filter's taps times 2, the gain that inserting zeros loses; allocates. */
     void build (const std::vector<double>& filter, int maximumBlockSize);
