@@ -14,8 +14,9 @@ constexpr int width = Lanes::width;
 typedef long long Mask __attribute__ ((vector_size (sizeof (Vector))));
 
 // A tile of the filters is this many output vectors. Its running sums, the window vectors sliding through
-// it and the sums of a second tap set must fit the registers: 32 with AVX-512, 16 on the other paths.
-// Each sum waits for its previous multiply-add, so a tile also keeps that many of them in flight.
+// it and a third row (a second tap set's sums, or a folded filter's partner samples) must fit the
+// registers: 32 with AVX-512, 16 on the other paths. Each sum waits for its previous multiply-add, so a
+// tile also keeps that many of them in flight.
 constexpr unsigned firTile = width >= 8 ? 8 : 4;
 constexpr int firStep = static_cast<int> (firTile) * width;
 

@@ -1,6 +1,8 @@
 // The modulator stage: table preparation, the per-sample envelope model, drift, limits and meters.
 #include "dsp/ModulatorStage.h"
 
+#include "dsp/CurveReading.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -224,27 +226,6 @@ struct ModulationFollowers
     }
 };
 
-/** Where a deviation falls on the curves: the cell it reads and its fraction toward the cell's next
-    point. A deviation at or below -4 (or a NaN) reads cell 0; one at or above 4 reads the last point. */
-inline int curveCellOf (double magnitude, double inverseDrift, double& frac) noexcept
-{
-    const double x = (magnitude - 1.0) * inverseDrift;
-    const double above = x > -4.0 ? x : -4.0; // a NaN fails the test and becomes -4 as well
-    const double t = ((above < 4.0 ? above : 4.0) + 4.0) * 512.0;
-    const int cell = std::min (static_cast<int> (t), 4095);
-    frac = t - cell;
-    return cell;
-}
-
-/** The output of one cell: each family read between the cell's points, mixed between the matched and
-    mismatched pair and scaled back by the drift. */
-inline double transferOf (const CurveCell& curves, double frac, double mix, double drift) noexcept
-{
-    const double matched = curves.matched + curves.matchedStep * frac;
-    const double mismatched = curves.mismatched + curves.mismatchedStep * frac;
-    return (matched + (mismatched - matched) * mix) * drift;
-}
-
 /** The tube pair's static transfer: each sample's deviation, scaled by the drift, read off the curves
     blended for its bias setting, mixed between the matched and mismatched pair and scaled back by the
     drift. */
@@ -257,21 +238,6 @@ void readCurves (const core::CurveTableSet& set, const double* magnitudes, const
         double frac;
         const int cell = curveCellOf (magnitudes[n], inverseDrift, frac);
         outputs[n] = transferOf (controls.cellAt (set, n, cell), frac, mixes[n], drift);
-    }
-}
-
-/** The same for resting controls, whose cells are blended already: nothing holds from sample to sample,
-    so the AVX2 build reads several samples' cells at once. Without FMA both builds round alike. */
-__attribute__ ((target_clones ("avx2", "default")))
-void readRestingCurves (const CurveCell* __restrict cells, const double* __restrict magnitudes,
-                        const double* __restrict mixes, double drift, double inverseDrift, double* __restrict outputs,
-                        int count) noexcept
-{
-    for (int n = 0; n < count; ++n)
-    {
-        double frac;
-        const int cell = curveCellOf (magnitudes[n], inverseDrift, frac);
-        outputs[n] = transferOf (cells[cell], frac, mixes[n], drift);
     }
 }
 
