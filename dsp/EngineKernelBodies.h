@@ -13,12 +13,12 @@ using Vector = Lanes::Vector;
 constexpr int width = Lanes::width;
 typedef long long Mask __attribute__ ((vector_size (sizeof (Vector))));
 
-// Eight running sums keep the multiply-add units busy: a sum waits for its previous multiply-add, and
-// about eight of them are in flight at once.
-constexpr unsigned firTile = 8;
-constexpr unsigned twoSumTile = 4;
+// A tile of the filters is this many output vectors. Its running sums, the window vectors sliding through
+// it and a third row (a second tap set's sums, or a folded filter's partner samples) must fit the
+// registers: 32 with AVX-512, 16 on the other paths. Each sum waits for its previous multiply-add, so a
+// tile also keeps that many of them in flight.
+constexpr unsigned firTile = width >= 8 ? 8 : 4;
 constexpr int firStep = static_cast<int> (firTile) * width;
-constexpr int twoSumStep = static_cast<int> (twoSumTile) * width;
 
 using namespace j294::core::codec;
 
@@ -62,27 +62,58 @@ using namespace j294::core::codec;
 }
 
 //==============================================================================
-/** One output of a FIR: the taps run in order, as every lane of the vector kernels does. */
+// The filters take the taps residue by residue: every `width`-th tap from tap 0, then every `width`-th
+// from tap 1, and so on. For one residue, the window vectors a tile of outputs needs at one tap are those
+// it needed at the tap before, moved along by one vector, plus one more: each vector is loaded once and
+// slides through the tile, where taking the taps in order would load every vector at every tap.
+
+/** One output of a FIR, its taps in the order of every lane of the vector kernels. */
 [[gnu::always_inline]] inline double firAt (const double* taps, int tapCount, const double* window) noexcept
 {
     double sum = 0.0;
-    for (int k = 0; k < tapCount; ++k)
-        sum = Lanes::madd (taps[k], window[k], sum);
+    for (int residue = 0; residue < width; ++residue)
+        for (int k = residue; k < tapCount; k += width)
+            sum = Lanes::madd (taps[k], window[k], sum);
     return sum;
 }
 
-template <unsigned Tile>
-[[gnu::always_inline]] inline void firTileAt (const double* taps, int tapCount, const double* window, double* out,
-                                              int outStride) noexcept
+/** Adds the products of `Sets` tap sets over one window to the running sums of `Tile` output vectors. */
+template <unsigned Tile, unsigned Sets>
+[[gnu::always_inline]] inline void accumulateTile (const double* const (&taps)[Sets], int tapCount,
+                                                   const double* window, Vector (&sums)[Sets][Tile]) noexcept
 {
-    Vector sums[Tile];
-    for (auto& sum : sums)
-        sum = Vector {};
-    for (int k = 0; k < tapCount; ++k)
+    for (int residue = 0; residue < width && residue < tapCount; ++residue)
     {
-        const Vector tap = splat (taps[k]);
+        // slide[t] holds window[k + t * width ...], the samples output vector t meets at tap k.
+        Vector slide[Tile];
         for (unsigned t = 0; t < Tile; ++t)
-            sums[t] = Lanes::madd (tap, load (window + k + t * width), sums[t]);
+            slide[t] = load (window + residue + t * width);
+        for (int k = residue;; k += width)
+        {
+            for (unsigned s = 0; s < Sets; ++s)
+            {
+                const Vector tap = splat (taps[s][k]);
+                for (unsigned t = 0; t < Tile; ++t)
+                    sums[s][t] = Lanes::madd (tap, slide[t], sums[s][t]);
+            }
+            if (k + width >= tapCount)
+                break;
+            for (unsigned t = 0; t + 1 < Tile; ++t)
+                slide[t] = slide[t + 1];
+            slide[Tile - 1] = load (window + k + width + (Tile - 1) * width);
+        }
+    }
+}
+
+/** A tile's outputs, `outStride` apart: whole vectors when they follow each other. */
+template <unsigned Tile>
+[[gnu::always_inline]] inline void storeTile (const Vector (&sums)[Tile], double* out, int outStride) noexcept
+{
+    if (outStride == 1)
+    {
+        for (unsigned t = 0; t < Tile; ++t)
+            store (out + t * width, sums[t]);
+        return;
     }
     double values[Tile * width];
     for (unsigned t = 0; t < Tile; ++t)
@@ -92,6 +123,16 @@ template <unsigned Tile>
         *out = value;
         out += outStride;
     }
+}
+
+template <unsigned Tile>
+[[gnu::always_inline]] inline void firTileAt (const double* taps, int tapCount, const double* window, double* out,
+                                              int outStride) noexcept
+{
+    const double* const sets[1] = { taps };
+    Vector sums[1][Tile] = {};
+    accumulateTile (sets, tapCount, window, sums);
+    storeTile (sums[0], out, outStride);
 }
 
 void fir (const double* taps, int tapCount, const double* window, double* out, int outStride, int n) noexcept
@@ -105,39 +146,86 @@ void fir (const double* taps, int tapCount, const double* window, double* out, i
         out[i * outStride] = firAt (taps, tapCount, window + i);
 }
 
-/** Two running sums for each vector of outputs: `tapsA` over `windowA` and `tapsB` over `windowB`. With a
-    shared window each sample is loaded once for both. */
-template <unsigned Tile, bool SharedWindow>
-[[gnu::always_inline]] inline void twoSumsAt (const double* tapsA, const double* windowA, const double* tapsB,
-                                              const double* windowB, int tapCount, Vector (&sumsA)[Tile],
-                                              Vector (&sumsB)[Tile]) noexcept
+/** A symmetric filter folded: the pairs of taps below the centre, each multiplying its two samples' sum. */
+[[gnu::always_inline]] inline double firSymmetricAt (const double* taps, int tapCount, const double* window) noexcept
 {
-    for (unsigned t = 0; t < Tile; ++t)
-        sumsA[t] = sumsB[t] = Vector {};
-    for (int k = 0; k < tapCount; ++k)
-    {
-        const Vector tapA = splat (tapsA[k]);
-        const Vector tapB = splat (tapsB[k]);
-        for (unsigned t = 0; t < Tile; ++t)
-        {
-            const Vector x = load (windowA + k + t * width);
-            sumsA[t] = Lanes::madd (tapA, x, sumsA[t]);
-            sumsB[t] = Lanes::madd (tapB, SharedWindow ? x : load (windowB + k + t * width), sumsB[t]);
-        }
-    }
+    const int pairs = tapCount / 2;
+    double sum = 0.0;
+    for (int residue = 0; residue < width; ++residue)
+        for (int k = residue; k < pairs; k += width)
+            sum = Lanes::madd (taps[k], window[k] + window[tapCount - 1 - k], sum);
+    if (tapCount % 2 != 0)
+        sum = Lanes::madd (taps[pairs], window[pairs], sum);
+    return sum;
 }
 
+/** The tile of `firSymmetricAt`: the samples of the lower taps slide up through the tile as in
+    `accumulateTile`, those of their partners slide down. */
+template <unsigned Tile>
+[[gnu::always_inline]] inline void firSymmetricTileAt (const double* taps, int tapCount, const double* window,
+                                                       double* out, int outStride) noexcept
+{
+    const int pairs = tapCount / 2;
+    Vector sums[Tile] = {};
+    for (int residue = 0; residue < width && residue < pairs; ++residue)
+    {
+        // At tap k, rising[t] holds window[k + t * width ...] and falling[t] its partner's samples,
+        // window[tapCount - 1 - k + t * width ...].
+        Vector rising[Tile], falling[Tile];
+        for (unsigned t = 0; t < Tile; ++t)
+        {
+            rising[t] = load (window + residue + t * width);
+            falling[t] = load (window + tapCount - 1 - residue + t * width);
+        }
+        for (int k = residue;; k += width)
+        {
+            const Vector tap = splat (taps[k]);
+            for (unsigned t = 0; t < Tile; ++t)
+                sums[t] = Lanes::madd (tap, rising[t] + falling[t], sums[t]);
+            if (k + width >= pairs)
+                break;
+            for (unsigned t = 0; t + 1 < Tile; ++t)
+                rising[t] = rising[t + 1];
+            rising[Tile - 1] = load (window + k + width + (Tile - 1) * width);
+            for (unsigned t = Tile - 1; t > 0; --t)
+                falling[t] = falling[t - 1];
+            falling[0] = load (window + tapCount - 1 - k - width);
+        }
+    }
+    if (tapCount % 2 != 0)
+    {
+        const Vector tap = splat (taps[pairs]);
+        for (unsigned t = 0; t < Tile; ++t)
+            sums[t] = Lanes::madd (tap, load (window + pairs + t * width), sums[t]);
+    }
+    storeTile (sums, out, outStride);
+}
+
+void firSymmetric (const double* taps, int tapCount, const double* window, double* out, int outStride,
+                   int n) noexcept
+{
+    int i = 0;
+    for (; i + firStep <= n; i += firStep)
+        firSymmetricTileAt<firTile> (taps, tapCount, window + i, out + i * outStride, outStride);
+    for (; i + width <= n; i += width)
+        firSymmetricTileAt<1> (taps, tapCount, window + i, out + i * outStride, outStride);
+    for (; i < n; ++i)
+        out[i * outStride] = firSymmetricAt (taps, tapCount, window + i);
+}
+
+/** Both tap sets over one window: each window vector is loaded once for both. */
 template <unsigned Tile>
 [[gnu::always_inline]] inline void firPairTileAt (const double* tapsA, const double* tapsB, int tapCount,
                                                   const double* window, double* out) noexcept
 {
-    Vector sumsA[Tile], sumsB[Tile];
-    twoSumsAt<Tile, true> (tapsA, window, tapsB, window, tapCount, sumsA, sumsB);
+    const double* const sets[2] = { tapsA, tapsB };
+    Vector sums[2][Tile] = {};
+    accumulateTile (sets, tapCount, window, sums);
     double valuesA[Tile * width], valuesB[Tile * width];
     for (unsigned t = 0; t < Tile; ++t)
     {
-        store (valuesA + t * width, sumsA[t]);
-        store (valuesB + t * width, sumsB[t]);
+        store (valuesA + t * width, sums[0][t]);
+        store (valuesB + t * width, sums[1][t]);
     }
     for (unsigned i = 0; i < Tile * width; ++i)
     {
@@ -150,8 +238,8 @@ void firPair (const double* tapsA, const double* tapsB, int tapCount, const doub
               int n) noexcept
 {
     int i = 0;
-    for (; i + twoSumStep <= n; i += twoSumStep)
-        firPairTileAt<twoSumTile> (tapsA, tapsB, tapCount, window + i, out + 2 * i);
+    for (; i + firStep <= n; i += firStep)
+        firPairTileAt<firTile> (tapsA, tapsB, tapCount, window + i, out + 2 * i);
     for (; i + width <= n; i += width)
         firPairTileAt<1> (tapsA, tapsB, tapCount, window + i, out + 2 * i);
     for (; i < n; ++i)
@@ -161,22 +249,26 @@ void firPair (const double* tapsA, const double* tapsB, int tapCount, const doub
     }
 }
 
+/** Two windows, one after the other: the first set's sums wait in registers while the second's run. */
 template <unsigned Tile>
 [[gnu::always_inline]] inline void firSumTileAt (const double* tapsA, const double* windowA, const double* tapsB,
                                                  const double* windowB, int tapCount, double* out) noexcept
 {
-    Vector sumsA[Tile], sumsB[Tile];
-    twoSumsAt<Tile, false> (tapsA, windowA, tapsB, windowB, tapCount, sumsA, sumsB);
+    const double* const setA[1] = { tapsA };
+    const double* const setB[1] = { tapsB };
+    Vector sumsA[1][Tile] = {}, sumsB[1][Tile] = {};
+    accumulateTile (setA, tapCount, windowA, sumsA);
+    accumulateTile (setB, tapCount, windowB, sumsB);
     for (unsigned t = 0; t < Tile; ++t)
-        store (out + t * width, sumsA[t] + sumsB[t]);
+        store (out + t * width, sumsA[0][t] + sumsB[0][t]);
 }
 
 void firSum (const double* tapsA, const double* windowA, const double* tapsB, const double* windowB, int tapCount,
              double* out, int n) noexcept
 {
     int i = 0;
-    for (; i + twoSumStep <= n; i += twoSumStep)
-        firSumTileAt<twoSumTile> (tapsA, windowA + i, tapsB, windowB + i, tapCount, out + i);
+    for (; i + firStep <= n; i += firStep)
+        firSumTileAt<firTile> (tapsA, windowA + i, tapsB, windowB + i, tapCount, out + i);
     for (; i + width <= n; i += width)
         firSumTileAt<1> (tapsA, windowA + i, tapsB, windowB + i, tapCount, out + i);
     for (; i < n; ++i)
@@ -318,5 +410,6 @@ bool carrierKnees (const double* amplitudes, double* out, int n) noexcept
     return clipped;
 }
 
-constexpr j294::core::EngineKernels kernels { fir, firPair, firSum, sines, exponentials, carrierKnees, encode };
+constexpr j294::core::EngineKernels kernels { fir,          firSymmetric, firPair, firSum,
+                                              sines,        exponentials, carrierKnees, encode };
 } // namespace

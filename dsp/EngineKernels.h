@@ -33,7 +33,8 @@ struct EncoderBlock
 };
 
 /** Each kernel gives the same result for a sample whatever the block around it, so cutting a stream into
-    other blocks changes no bit. FIR sums run over the taps in order, oldest sample first.
+    other blocks changes no bit. FIR sums take the taps in one fixed order for each build: every
+    width-th tap (the build's doubles per vector) from the first, then from the second, and so on.
 
     sin and tanh come from SLEEF's 3.5-ulp builds, exp from its 1-ulp build. The 3.5-ulp ones take half
     the time of the 1-ulp ones; their errors (about 1e-15 relative) stay some nine orders of magnitude
@@ -43,6 +44,12 @@ struct EngineKernels
     /** out[i * outStride] = sum over k of taps[k] * window[i + k], for i < n. */
     void (*fir) (const double* taps, int tapCount, const double* window, double* out, int outStride,
                  int n) noexcept;
+
+    /** As `fir` for taps that read the same backwards (taps[k] == taps[tapCount - 1 - k]): each pair of
+        taps multiplies the sum of its two samples. The pairs go in the order of `fir`'s taps, the lone
+        centre tap of an odd count last. */
+    void (*firSymmetric) (const double* taps, int tapCount, const double* window, double* out, int outStride,
+                          int n) noexcept;
 
     /** Two tap sets over one window, interleaved: out[2 i] from `tapsA`, out[2 i + 1] from `tapsB`. */
     void (*firPair) (const double* tapsA, const double* tapsB, int tapCount, const double* window, double* out,

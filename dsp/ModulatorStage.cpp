@@ -1,6 +1,8 @@
 // The modulator stage: table preparation, the per-sample envelope model, drift, limits and meters.
 #include "dsp/ModulatorStage.h"
 
+#include "dsp/CurveReading.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -78,12 +80,6 @@ void scaleToEnvelopes (double* __restrict inPhase, double* __restrict quadrature
     flags.negLimit |= limit != 0;
 }
 
-/** Linear interpolation between two neighbouring curve points. */
-inline double lerp (const double* curve, int cell, double frac) noexcept
-{
-    return curve[cell] + (curve[cell + 1] - curve[cell]) * frac;
-}
-
 /** Where a bias setting puts the stage: the lower of the two neighbouring bias points with the fraction
     toward the next one, and the lift of the asymmetry followers (0.3 at Bias 0 %, gone from 25 % on). */
 struct BiasPlacement
@@ -105,6 +101,24 @@ inline BiasPlacement placeBias (double biasAmount) noexcept
         placement.fraction = position - placement.lowerPoint;
     }
     return placement;
+}
+
+using CurveCell = ModulatorStage::CurveCell;
+
+/** A cell of the curves blended between the bias points below and above a setting. Each point is blended
+    before the cell is read between its points, so a cell blended once for a resting setting reads the
+    same as one blended sample by sample while the setting ramps. */
+inline CurveCell blendCell (const core::CurveTableSet& set, int lowerPoint, double fraction, int cell) noexcept
+{
+    const auto& lower = set.curves[static_cast<size_t> (lowerPoint)];
+    const auto& upper = set.curves[static_cast<size_t> (lowerPoint + 1)];
+    auto blend = [&] (int family, int point)
+    {
+        const double below = lower[static_cast<size_t> (family)][static_cast<size_t> (point)];
+        return below + (upper[static_cast<size_t> (family)][static_cast<size_t> (point)] - below) * fraction;
+    };
+    const double matched = blend (0, cell), mismatched = blend (1, cell);
+    return { matched, blend (0, cell + 1) - matched, mismatched, blend (1, cell + 1) - mismatched };
 }
 
 /** The controls while any of them ramps: stepped through a run before its passes, which then read the
@@ -135,6 +149,11 @@ struct RampingControls
     double mismatchAt (int n) const noexcept { return mismatchAmounts[n]; }
     const BiasPlacement& placementAt (int n) const noexcept { return placements[n]; }
 
+    CurveCell cellAt (const core::CurveTableSet& set, int n, int cell) const noexcept
+    {
+        return blendCell (set, placements[n].lowerPoint, placements[n].fraction, cell);
+    }
+
     void storeInto (core::LinearSmoother& sagRamp, core::LinearSmoother& biasRamp,
                     core::LinearSmoother& mismatchRamp) const noexcept
     {
@@ -150,6 +169,7 @@ struct SteadyControls
 {
     const double sagAmount, mismatchAmount;
     const BiasPlacement placement;
+    const CurveCell* cells = nullptr; ///< blended for `placement` by the stage
 
     SteadyControls (const core::LinearSmoother& sag, const core::LinearSmoother& bias,
                     const core::LinearSmoother& mismatch) noexcept
@@ -161,7 +181,6 @@ struct SteadyControls
     double sagAt (int) const noexcept { return sagAmount; }
     double mismatchAt (int) const noexcept { return mismatchAmount; }
     const BiasPlacement& placementAt (int) const noexcept { return placement; }
-    void storeInto (core::LinearSmoother&, core::LinearSmoother&, core::LinearSmoother&) const noexcept {}
 };
 
 /** The slow followers of the modulation's two sides and their mean, and the decaying peak. */
@@ -207,31 +226,25 @@ struct ModulationFollowers
     }
 };
 
-/** The tube pair's static transfer: each sample's deviation, scaled by the drift, read off the curves of
-    its bias position, mixed between the matched and mismatched pair and scaled back by the drift. */
+/** The tube pair's static transfer: each sample's deviation, scaled by the drift, read off the curves
+    blended for its bias setting, mixed between the matched and mismatched pair and scaled back by the
+    drift. */
 template <typename Controls>
 void readCurves (const core::CurveTableSet& set, const double* magnitudes, const double* mixes,
                  const Controls& controls, double drift, double inverseDrift, double* outputs, int count) noexcept
 {
     for (int n = 0; n < count; ++n)
     {
-        // A deviation at or below -4 (or a NaN) reads cell 0; one at or above 4 reads the last point.
-        const double x = (magnitudes[n] - 1.0) * inverseDrift;
-        const double t = x > -4.0 ? (std::min (x, 4.0) + 4.0) * 512.0 : 0.0;
-        const int cell = std::min (static_cast<int> (t), 4095);
-        const double frac = t - cell;
-
-        const auto& placement = controls.placementAt (n);
-        const auto& lower = set.curves[static_cast<size_t> (placement.lowerPoint)];
-        const auto& upper = set.curves[static_cast<size_t> (placement.lowerPoint + 1)];
-        const double matchedLow = lerp (lower[0].data(), cell, frac);
-        const double matchedHigh = lerp (upper[0].data(), cell, frac);
-        const double mismatchedLow = lerp (lower[1].data(), cell, frac);
-        const double mismatchedHigh = lerp (upper[1].data(), cell, frac);
-        const double matched = matchedLow + (matchedHigh - matchedLow) * placement.fraction;
-        const double mismatched = mismatchedLow + (mismatchedHigh - mismatchedLow) * placement.fraction;
-        outputs[n] = (matched + (mismatched - matched) * mixes[n]) * drift;
+        double frac;
+        const int cell = curveCellOf (magnitudes[n], inverseDrift, frac);
+        outputs[n] = transferOf (controls.cellAt (set, n, cell), frac, mixes[n], drift);
     }
+}
+
+void readCurves (const core::CurveTableSet&, const double* magnitudes, const double* mixes,
+                 const SteadyControls& controls, double drift, double inverseDrift, double* outputs, int count) noexcept
+{
+    readRestingCurves (controls.cells, magnitudes, mixes, drift, inverseDrift, outputs, count);
 }
 
 /** Soft limit of positive peaks: always below 125 %. */
@@ -459,21 +472,52 @@ void ModulatorStage::process (core::StageBlock& block)
             lastDriftStep = -1; // evaluate the caught-up drift at the next sample
     }
 
+    // Only read through the held pointer: no reference is taken or dropped here.
+    const auto& set = *tableSets[activeSet];
     if (sagSmoother.isRamping() || biasSmoother.isRamping() || mismatchSmoother.isRamping())
-        shapeEnvelope<RampingControls> (block);
+    {
+        RampingControls controls { sagSmoother, biasSmoother, mismatchSmoother };
+        shapeEnvelope (block, set, controls);
+        controls.storeInto (sagSmoother, biasSmoother, mismatchSmoother);
+    }
     else
-        shapeEnvelope<SteadyControls> (block);
+    {
+        SteadyControls controls { sagSmoother, biasSmoother, mismatchSmoother };
+        controls.cells = restingCurves (set, controls.placement.lowerPoint, controls.placement.fraction);
+        shapeEnvelope (block, set, controls);
+    }
+}
+
+const ModulatorStage::CurveCell* ModulatorStage::restingCurves (const core::CurveTableSet& set, int lowerPoint,
+                                                                double fraction) noexcept
+{
+    auto& blended = blendedCurves;
+    auto& cells = *blended.cells;
+    // Another set at the same address would hold other coefficients; the same coefficients give the
+    // same curves. A NaN fraction never comes from placeBias.
+    const bool current = blended.set == &set && blended.valid == set.valid
+                         && core::sameCoefficients (blended.coefficients, set.coefficients)
+                         && blended.lowerPoint == lowerPoint && blended.fraction == fraction;
+    if (! current)
+    {
+        for (int cell = 0; cell < curveCells; ++cell)
+            cells[static_cast<size_t> (cell)] = blendCell (set, lowerPoint, fraction, cell);
+        blended.set = &set;
+        blended.valid = set.valid;
+        blended.coefficients = set.coefficients;
+        blended.lowerPoint = lowerPoint;
+        blended.fraction = fraction;
+    }
+    return cells.data();
 }
 
 template <typename Controls>
-void ModulatorStage::shapeEnvelope (core::StageBlock& block) noexcept
+void ModulatorStage::shapeEnvelope (core::StageBlock& block, const core::CurveTableSet& set,
+                                    Controls& controls) noexcept
 {
-    // Only read through the held pointer: no reference is taken or dropped here.
-    const auto& set = *tableSets[activeSet];
     const int numSamples = block.numSamples;
 
     // Work on local copies: the block's arrays could alias members as far as the compiler knows.
-    Controls controls { sagSmoother, biasSmoother, mismatchSmoother };
     ModulationFollowers followers { asymmetryPositive, asymmetryNegative, dcEstimate, peakState,
                                     asymmetryCoefficient, dcCoefficient, peakDecay };
     SupplySag sag { sagFollower, sagAttack, sagRelease };
@@ -513,7 +557,6 @@ void ModulatorStage::shapeEnvelope (core::StageBlock& block) noexcept
         runStart += count;
     }
 
-    controls.storeInto (sagSmoother, biasSmoother, mismatchSmoother);
     sagFollower = sag.follower;
     supplyDrop = drop;
     asymmetryPositive = followers.positiveSide;

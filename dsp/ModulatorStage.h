@@ -5,6 +5,7 @@
 #include "dsp/LinearSmoother.h"
 #include "dsp/TransmitterStage.h"
 
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <memory>
@@ -122,6 +123,30 @@ public:
     std::int64_t regulatorSkippedSecond = -1;
     int regulatorBudget = maximumRegulatorTestsPerBlock;
 
+    /** One cell of the transfer curves at one bias setting: each family's value at the cell's lower
+        point and its step to the next point, blended between the two neighbouring bias points. */
+    struct CurveCell
+    {
+        double matched, matchedStep, mismatched, mismatchedStep;
+    };
+    static constexpr int curveCells = core::CurveTableSet::points - 1;
+
+    /** The curves blended for the bias setting the controls rested at last, kept while the setting and
+        the table set stay: a resting setting then reads one cell per sample instead of four curves
+        at two points each. Filled on the audio thread (a few microseconds) when either changes. A set
+        is known again by its address, coefficients and validity, which fix the curves of every set
+        the cache hands out. */
+    struct BlendedCurves
+    {
+        using Cells = std::array<CurveCell, curveCells>;
+        std::unique_ptr<Cells> cells = std::make_unique<Cells>();
+        const core::CurveTableSet* set = nullptr; ///< with its coefficients and validity, to know it again
+        core::ModelCoefficients coefficients;
+        bool valid = false;
+        int lowerPoint = -1;
+        double fraction = 0.0;
+    } blendedCurves;
+
     // Published for the editor: flags set here and taken by the reader with exchange (false)
     std::atomic<bool> negLimitFlag { false }, over125Flag { false }, negWarnFlag { false };
     std::atomic<float> modulationPeak { 0.0f }, supplyLevel { 0.0f };
@@ -129,9 +154,12 @@ public:
 private:
     /** The envelope model over a block, worked through in runs that never cross a drift step: the
         recursive followers sample by sample, the static parts (curves, limits, knee) as plain loops
-        over the run. `Controls` is the stepping of the three controls. */
+        over the run. `Controls` is the stepping of the three controls and the curves they read. */
     template <typename Controls>
-    void shapeEnvelope (core::StageBlock& block) noexcept;
+    void shapeEnvelope (core::StageBlock& block, const core::CurveTableSet& set, Controls& controls) noexcept;
+
+    /** The cells of `blendedCurves` for a bias setting, blended first when the setting or the set changed. */
+    const CurveCell* restingCurves (const core::CurveTableSet& set, int lowerPoint, double fraction) noexcept;
 
     void updateDrift (std::int64_t step) noexcept;
     void runPendingRegulatorTests() noexcept;

@@ -43,6 +43,38 @@ int singleTapIn (const std::vector<double>& taps)
     return position;
 }
 
+/** Copies the first half of a linear-phase design onto the second: computed on their own, the two halves
+    would differ in the last bit here and there, and only exactly symmetric branches run folded. */
+void mirrorFirstHalf (std::vector<double>& h) noexcept
+{
+    std::copy (h.begin(), h.begin() + static_cast<std::ptrdiff_t> (h.size() / 2), h.rbegin());
+}
+
+/** Where a branch's taps are not zero, and whether they read the same backwards there. */
+BranchSpan spanOf (const std::vector<double>& taps) noexcept
+{
+    BranchSpan span;
+    const auto isTap = [] (double tap) { return tap != 0.0; };
+    const auto first = std::find_if (taps.begin(), taps.end(), isTap);
+    if (first == taps.end())
+        return span; // no taps at all: nothing to fold
+    const auto last = std::find_if (taps.rbegin(), taps.rend(), isTap).base();
+    span.first = static_cast<int> (first - taps.begin());
+    span.count = static_cast<int> (last - first);
+    span.symmetric = std::equal (first, last, std::make_reverse_iterator (last));
+    return span;
+}
+
+/** One branch over its windows: folded where its taps are symmetric, else tap by tap. */
+void runBranch (const j294::core::EngineKernels& kernels, const std::vector<double>& taps, const BranchSpan& span,
+                const double* window, double* out, int outStride, int n) noexcept
+{
+    if (span.symmetric)
+        kernels.firSymmetric (taps.data() + span.first, span.count, window + span.first, out, outStride, n);
+    else
+        kernels.fir (taps.data(), static_cast<int> (taps.size()), window, out, outStride, n);
+}
+
 /** Keeps the last `count` values of a history array in front of the next block. */
 void keepLast (std::vector<double>& history, int count, int consumed) noexcept
 {
@@ -60,6 +92,10 @@ void PolyphaseInterpolator::build (const std::vector<double>& filter, int maximu
     oddTaps = branchTaps (filter, 1, 2.0, length);
     singleTapOffset = singleTapIn (evenTaps);
     singleTapValue = singleTapOffset >= 0 ? evenTaps[static_cast<size_t> (singleTapOffset)] : 0.0;
+    evenSpan = spanOf (evenTaps);
+    oddSpan = spanOf (oddTaps);
+    for (auto& outputs : branchOutputs)
+        outputs.assign (static_cast<size_t> (maximumBlock), 0.0);
     history.assign (static_cast<size_t> (tapCount - 1 + maximumBlock), 0.0);
 }
 
@@ -74,11 +110,28 @@ void PolyphaseInterpolator::process (const j294::core::EngineKernels& kernels, c
     n = std::clamp (n, 0, maximumBlock);
     double* const window = history.data();
     std::copy (in, in + n, window + tapCount - 1);
+    // The branches run apart into arrays of their own, where the kernels store whole vectors, and are
+    // interleaved after.
+    double* const oddOutputs = branchOutputs[1].data();
     if (singleTapOffset >= 0)
     {
-        kernels.fir (oddTaps.data(), tapCount, window, out + 1, 2, n);
+        runBranch (kernels, oddTaps, oddSpan, window, oddOutputs, 1, n);
         for (int i = 0; i < n; ++i)
+        {
             out[2 * i] = window[i + singleTapOffset] * singleTapValue;
+            out[2 * i + 1] = oddOutputs[i];
+        }
+    }
+    else if (evenSpan.symmetric && oddSpan.symmetric)
+    {
+        double* const evenOutputs = branchOutputs[0].data();
+        runBranch (kernels, evenTaps, evenSpan, window, evenOutputs, 1, n);
+        runBranch (kernels, oddTaps, oddSpan, window, oddOutputs, 1, n);
+        for (int i = 0; i < n; ++i)
+        {
+            out[2 * i] = evenOutputs[i];
+            out[2 * i + 1] = oddOutputs[i];
+        }
     }
     else
     {
@@ -96,6 +149,9 @@ void PolyphaseDecimator::build (const std::vector<double>& filter, int maximumBl
     oddTaps = branchTaps (filter, 1, 1.0, length);
     singleTapOffset = singleTapIn (evenTaps);
     singleTapValue = singleTapOffset >= 0 ? evenTaps[static_cast<size_t> (singleTapOffset)] : 0.0;
+    evenSpan = spanOf (evenTaps);
+    oddSpan = spanOf (oddTaps);
+    oddSums.assign (static_cast<size_t> (maximumBlock / 2), 0.0);
     evenHistory.assign (static_cast<size_t> (tapCount - 1 + maximumBlock / 2), 0.0);
     oddHistory.assign (static_cast<size_t> (tapCount + maximumBlock / 2), 0.0);
 }
@@ -121,9 +177,16 @@ void PolyphaseDecimator::process (const j294::core::EngineKernels& kernels, cons
     // starts one sample earlier in its history.
     if (singleTapOffset >= 0)
     {
-        kernels.fir (oddTaps.data(), tapCount, oddWindow, out, 1, outputs);
+        runBranch (kernels, oddTaps, oddSpan, oddWindow, out, 1, outputs);
         for (int i = 0; i < outputs; ++i)
             out[i] = evenWindow[i + singleTapOffset] * singleTapValue + out[i];
+    }
+    else if (evenSpan.symmetric && oddSpan.symmetric)
+    {
+        runBranch (kernels, evenTaps, evenSpan, evenWindow, out, 1, outputs);
+        runBranch (kernels, oddTaps, oddSpan, oddWindow, oddSums.data(), 1, outputs);
+        for (int i = 0; i < outputs; ++i)
+            out[i] = out[i] + oddSums[static_cast<size_t> (i)];
     }
     else
     {
@@ -161,12 +224,13 @@ std::vector<double> designLowPass199 (double cutoffHz, double hostRate)
     constexpr int taps = 199;
     const double fc = cutoffHz / (2.0 * hostRate);
     std::vector<double> h (taps);
-    for (int n = 0; n < taps; ++n)
+    for (int n = 0; n <= taps / 2; ++n)
     {
         const int m = n - 99;
         const double ideal = m == 0 ? 2.0 * fc : std::sin (2.0 * pi * fc * m) / (pi * m);
         h[static_cast<size_t> (n)] = ideal * kaiserWindow (n, taps);
     }
+    mirrorFirstHalf (h);
     const double sum = std::accumulate (h.begin(), h.end(), 0.0);
     for (auto& tap : h)
         tap /= sum;
@@ -177,12 +241,13 @@ std::vector<double> designHalfBand97()
 {
     constexpr int taps = 97;
     std::vector<double> h (taps);
-    for (int k = 0; k < taps; ++k)
+    for (int k = 0; k <= taps / 2; ++k)
     {
         const int m = k - 48;
         const double ideal = m == 0 ? 0.5 : (m % 2 != 0 ? std::sin (pi / 2.0 * m) / (pi * m) : 0.0);
         h[static_cast<size_t> (k)] = ideal * kaiserWindow (k, taps);
     }
+    mirrorFirstHalf (h);
     return h;
 }
 } // namespace j294::core

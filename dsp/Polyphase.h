@@ -5,6 +5,15 @@
 
 #include <vector>
 
+/** Where a branch's taps are not zero, and whether they read the same backwards there (the branches of a
+    linear-phase design do): such a branch runs folded, one multiply for each pair of equal taps. */
+struct BranchSpan
+{
+    int first = 0;
+    int count = 0;
+    bool symmetric = false;
+};
+
 /** Doubles the rate of one channel a block at a time: every input gives two outputs, from the even- and
     the odd-indexed taps. The block's inputs follow the last `tapCount - 1` inputs of earlier blocks in
     one array, so each output reads one contiguous window of `tapCount` samples. */
@@ -16,6 +25,8 @@ struct PolyphaseInterpolator
     int maximumBlock = 0;
     int singleTapOffset = -1;   ///< where in a window the even branch's only non-zero tap sits, or -1
     double singleTapValue = 0.0;
+    BranchSpan evenSpan, oddSpan;
+    std::vector<double> branchOutputs[2]; ///< the even and odd branch's outputs before they are interleaved
 
     /** Built from the filter's taps times 2, the gain that inserting zeros loses; allocates. */
     void build (const std::vector<double>& filter, int maximumBlockSize);
@@ -37,6 +48,8 @@ struct PolyphaseDecimator
     int maximumBlock = 0;
     int singleTapOffset = -1; ///< as for the interpolator, for the even branch
     double singleTapValue = 0.0;
+    BranchSpan evenSpan, oddSpan;
+    std::vector<double> oddSums; ///< the odd branch's share of each output, when the branches run apart
 
     void build (const std::vector<double>& filter, int maximumBlockSize);
     void clear() noexcept;

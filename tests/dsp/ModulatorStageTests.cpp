@@ -35,6 +35,7 @@ std::unique_ptr<ModulatorStage> preparedStage (bool withCoefficients, double sag
 void useFlatCurves (ModulatorStage& stage, double y)
 {
     auto set = std::make_shared<CurveTableSet>();
+    set->coefficients.outputScale = y; // sets with other curves have other coefficients, as the cache's do
     for (auto& biasCurves : set->curves)
         for (auto& curve : biasCurves)
             curve.fill (y);
@@ -425,6 +426,57 @@ TEST (ModulatorStage, AnyChunkingGivesTheBitsOfSampleBySampleProcessing)
         EXPECT_EQ (run.negLimit, reference.negLimit) << label;
         EXPECT_EQ (run.modulationPeak, reference.modulationPeak) << label;
         EXPECT_EQ (run.supplyLevel, reference.supplyLevel) << label;
+    }
+}
+
+TEST (ModulatorStage, RestingControlsReadTheCurvesOfTheSetAndBiasInForce)
+{
+    // Resting controls read curves blended once for their bias setting: a new set or a new resting bias
+    // must be blended anew, as if the stage had never blended any.
+    struct Case
+    {
+        const char* change;
+        void (*apply) (ModulatorStage&);
+    };
+    const Case cases[] = {
+        { "switched set",
+          [] (ModulatorStage& stage)
+          {
+              auto other = pushPullTriodeCoefficients;
+              other.tubeMismatch = 0.3;
+              stage.setModelCoefficients (other);
+              stage.rebuildCurveTables();
+              stage.activeSet = 1 - stage.activeSet;
+          } },
+        { "bias snapped",
+          [] (ModulatorStage& stage)
+          {
+              stage.setControlTargets (0.6, 0.7, 0.5, 0.9);
+              stage.snapSmoothers();
+          } },
+    };
+    constexpr int length = 1024;
+    for (const auto& c : cases)
+    {
+        // `change` null: the block after the first one sees no change.
+        auto run = [&] (void (*change) (ModulatorStage&), bool forgetBlend)
+        {
+            auto stage = preparedStage (true, 0.6, 0.4, 0.5);
+            std::vector<double> i (2 * length), q (2 * length);
+            limitsThenNoise (i, q);
+            StageBlock first { i.data(), q.data(), length, rate };
+            stage->process (first);
+            if (change != nullptr)
+                change (*stage);
+            if (forgetBlend)
+                stage->blendedCurves.set = nullptr;
+            StageBlock second { i.data() + length, q.data() + length, length, rate };
+            stage->process (second);
+            return std::vector<double> (i.begin() + length, i.end());
+        };
+        const auto changed = run (c.apply, false);
+        EXPECT_EQ (changed, run (c.apply, true)) << c.change;
+        EXPECT_NE (changed, run (nullptr, false)) << c.change << " must change the sound for this test to tell";
     }
 }
 

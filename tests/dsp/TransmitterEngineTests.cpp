@@ -63,9 +63,16 @@ TEST (FilterDesign, LowPassHasUnitGainAtDcAndIsSymmetric)
         const auto h = j294::core::designLowPass199 (TransmitterEngine::rateBandFor (rate).cutoffHz, rate);
         ASSERT_EQ (h.size(), 199u);
         EXPECT_NEAR (std::accumulate (h.begin(), h.end(), 0.0), 1.0, 1e-14);
+        // Exactly: only branches that read the same backwards run folded.
         for (size_t n = 0; n < 99; ++n)
-            EXPECT_NEAR (h[n], h[198 - n], 1e-16);
+            EXPECT_EQ (h[n], h[198 - n]) << n;
         EXPECT_EQ (*std::max_element (h.begin(), h.end()), h[99]);
+
+        PolyphaseInterpolator up;
+        up.build (h, 64);
+        EXPECT_TRUE (up.evenSpan.symmetric && up.oddSpan.symmetric) << rate;
+        EXPECT_EQ (up.oddSpan.first, 1) << "the odd branch's padding is left out";
+        EXPECT_EQ (up.oddSpan.count, 99);
     }
 }
 
@@ -76,6 +83,8 @@ TEST (FilterDesign, HalfBandHasCentreTapOneHalfAndZeroEvenOffsets)
     EXPECT_EQ (h[48], 0.5);
     for (size_t k = 0; k < 97; k += 2)
         EXPECT_TRUE (k == 48 || h[k] == 0.0) << k << ": " << h[k];
+    for (size_t k = 0; k < 48; ++k)
+        EXPECT_EQ (h[k], h[96 - k]) << k;
     EXPECT_NEAR (std::accumulate (h.begin(), h.end(), 0.0), 1.0, 1e-5);
 
     // So the even branch of the 4x interpolator is its single centre tap (times 2), 24 samples back.
