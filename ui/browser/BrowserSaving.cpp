@@ -255,15 +255,7 @@ void VNBankBrowser::saveStartupDefault()
         return;
     }
 
-    if (processor.getCurrentPresetFile() == file)
-    {
-        juce::String name;
-        {
-            const juce::ScopedLock lock (processor.stateLock);
-            name = processor.currentPresetName;
-        }
-        processor.setCurrentPresetRecord (file, name);
-    }
+    processor.renewLoadedPresetStamp (file);
 
     rebuildView();
     showFolder (0);
