@@ -61,7 +61,7 @@ void showAndSelectFolder (VNBankBrowser& browser, const juce::File& folder)
     if (index < 0)
         return;
     browser.showFolder (index);
-    browser.folderList.selectRow (index + 2);
+    browser.folderList.selectRow (VNBankBrowser::rowOfFolder (index));
 }
 
 void applyFolderEdit (VNBankBrowser& browser)

@@ -259,7 +259,7 @@ void VNBankBrowser::saveStartupDefault()
 
     rebuildView();
     showFolder (0);
-    folderList.selectRow (2);
+    folderList.selectRow (rowOfFolder (0));
     for (int row = 0; row < rowPaths.size(); ++row)
         if (rowPaths[row] == file.getFullPathName())
             presetList.selectRow (row);
