@@ -162,6 +162,30 @@ public:
     };
     LoadedPresetRecord getLoadedPresetRecord();
 
+    /** The name of the preset last loaded or written; empty when none was. */
+    juce::String getCurrentPresetName();
+
+    /** Renews the recorded stamp after the plug-in itself rewrote the file, when it is the loaded
+        preset; the name stays. */
+    void renewLoadedPresetStamp (const juce::File& file);
+
+    /** Follows the loaded preset when a folder above it moved: the file did not change by the move,
+        so the name and stamp go with it. Nothing happens when it does not lie below oldFolder. */
+    void moveLoadedPresetRecord (const juce::File& oldFolder, const juce::File& newFolder);
+
+    /** Empties the loaded preset's file and stamp when it is the trashed file or lies in the trashed
+        folder; the name stays, so the bar keeps showing it. */
+    void forgetLoadedPresetWithin (const juce::File& trashed);
+
+    /** Why the start-up Default could not be written, handed over once: the first editor shows it. */
+    juce::String takeStartupDefaultError();
+
+    /** Whether the host state carried an editor width (under either key). */
+    bool hasStoredEditorWidth();
+
+    /** Keeps the editor's width for the next window and in the host state. */
+    void storeEditorWidth (int width);
+
     /** The note the start-up Default preset is written with. */
     static inline const juce::String startupDefaultNote {
         "Loaded on every new instance of J294. Save over it to make your own starting point."

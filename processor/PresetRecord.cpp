@@ -134,6 +134,50 @@ PluginProcessor::LoadedPresetRecord PluginProcessor::getLoadedPresetRecord()
     return { currentPresetFile, currentPresetStamp };
 }
 
+juce::String PluginProcessor::getCurrentPresetName()
+{
+    const juce::ScopedLock lock (stateLock);
+    return currentPresetName;
+}
+
+void PluginProcessor::renewLoadedPresetStamp (const juce::File& file)
+{
+    // As in setCurrentPresetRecord: the stamp is taken before the lock is.
+    const auto stamp = stampOf (file);
+    const juce::ScopedLock lock (stateLock);
+    if (currentPresetFile != file)
+        return;
+    currentPresetMtime = stamp.modificationTime;
+    currentPresetStamp = stamp;
+}
+
+void PluginProcessor::moveLoadedPresetRecord (const juce::File& oldFolder, const juce::File& newFolder)
+{
+    const juce::ScopedLock lock (stateLock);
+    if (currentPresetFile == juce::File() || ! currentPresetFile.isAChildOf (oldFolder))
+        return;
+    if (const auto moved = rebaseBelow (currentPresetFile, oldFolder, newFolder); moved != juce::File())
+        currentPresetFile = moved;
+}
+
+void PluginProcessor::forgetLoadedPresetWithin (const juce::File& trashed)
+{
+    const juce::ScopedLock lock (stateLock);
+    if (currentPresetFile == juce::File() || ! (currentPresetFile == trashed || currentPresetFile.isAChildOf (trashed)))
+        return;
+    currentPresetFile = juce::File();
+    currentPresetMtime = 0;
+    currentPresetStamp = {};
+}
+
+juce::String PluginProcessor::takeStartupDefaultError()
+{
+    juce::String error;
+    const juce::ScopedLock lock (stateLock);
+    std::swap (error, startupDefaultError);
+    return error;
+}
+
 void PluginProcessor::SlotSeeder::handleAsyncUpdate()
 {
     juce::String name;

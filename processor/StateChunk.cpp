@@ -219,3 +219,16 @@ void PluginProcessor::setStateInformation (const void* data, int sizeInBytes)
 
     ++stateLoadCounter;
 }
+
+bool PluginProcessor::hasStoredEditorWidth()
+{
+    const juce::ScopedLock lock (stateLock);
+    return apvts.state.hasProperty (StateKeys::widthKey) || apvts.state.hasProperty (StateKeys::legacyWidthKey);
+}
+
+void PluginProcessor::storeEditorWidth (int width)
+{
+    const juce::ScopedLock lock (stateLock);
+    editorWidth.exchange (width);
+    apvts.state.setProperty (StateKeys::widthKey, width, nullptr);
+}

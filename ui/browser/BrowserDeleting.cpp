@@ -39,18 +39,6 @@ juce::String folderContentSentence (const juce::File& folder)
     text << " You can put them back from the Trash.";
     return text;
 }
-
-/** Empties the processor's loaded-preset file when it went to the Trash; its name stays shown. */
-void forgetLoadedFileIf (PluginProcessor& processor, const std::function<bool (const juce::File&)>& wentToTrash)
-{
-    const juce::ScopedLock lock (processor.stateLock);
-    if (processor.currentPresetFile != juce::File() && wentToTrash (processor.currentPresetFile))
-    {
-        processor.currentPresetFile = juce::File();
-        processor.currentPresetMtime = 0;
-        processor.currentPresetStamp = {};
-    }
-}
 } // namespace
 
 void VNBankBrowser::doDelete()
@@ -117,7 +105,7 @@ void VNBankBrowser::deletePreset (const juce::File& file)
             return;
         }
 
-        forgetLoadedFileIf (processor, [&file] (const juce::File& loaded) { return loaded == file; });
+        processor.forgetLoadedPresetWithin (file);
         juce::String favouritesError;
         removeFavourites (file, favouritesError);
         markGone (file);
@@ -179,7 +167,7 @@ void VNBankBrowser::deleteFolder (const juce::File& folder)
             return;
         }
 
-        forgetLoadedFileIf (processor, [&folder] (const juce::File& loaded) { return loaded.isAChildOf (folder); });
+        processor.forgetLoadedPresetWithin (folder);
         juce::String favouritesError;
         removeFavourites (folder, favouritesError);
         markFolderGone (folder);

@@ -134,11 +134,5 @@ void VNBankBrowser::stepPreset (int direction)
 
 void VNBankBrowser::followLoadedPresetInto (const juce::File& oldFolder, const juce::File& newFolder)
 {
-    const juce::ScopedLock lock (processor.stateLock);
-    const auto loaded = processor.currentPresetFile;
-    if (loaded == juce::File() || ! loaded.isAChildOf (oldFolder))
-        return;
-    // The file itself did not change by its folder's move, so its stamp still holds.
-    if (const auto moved = rebaseBelow (loaded, oldFolder, newFolder); moved != juce::File())
-        processor.setCurrentPresetRecord (moved, processor.currentPresetName, processor.currentPresetStamp);
+    processor.moveLoadedPresetRecord (oldFolder, newFolder);
 }

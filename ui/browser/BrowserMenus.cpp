@@ -31,7 +31,9 @@ enum FileMenuId
     and rows past the list. */
 juce::File folderOfRow (const juce::StringArray& folderPaths, int row)
 {
-    return row >= 3 && row - 2 < folderPaths.size() ? juce::File (folderPaths[row - 2]) : juce::File();
+    const auto index = VNBankBrowser::folderIndexOfRow (row);
+    // Index 0 is the bank root.
+    return index >= 1 && index < folderPaths.size() ? juce::File (folderPaths[index]) : juce::File();
 }
 } // namespace
 
@@ -56,8 +58,8 @@ void VNBankBrowser::showInFileManager (const juce::File& fileOrFolder)
 //==============================================================================
 InlineMenu::Page VNBankBrowser::buildCatMenuItems (int row) const
 {
-    if (row == 0 || row == 1)
-        return { InlineMenu::makeHeader (row == 0 ? "Favorites" : "Search"),
+    if (row == favouritesViewRow || row == searchViewRow)
+        return { InlineMenu::makeHeader (row == favouritesViewRow ? "Favorites" : "Search"),
                  InlineMenu::makeItem (showFolderId, "Show preset bank in file manager") };
 
     const auto folder = folderOfRow (folderPaths, row);
@@ -79,7 +81,7 @@ InlineMenu::Page VNBankBrowser::buildCatMenuItems (int row) const
 
 void VNBankBrowser::showCatMenu (int row, const juce::MouseEvent& event)
 {
-    const auto folder = row == 0 || row == 1 ? juce::File() : folderOfRow (folderPaths, row);
+    const auto folder = folderOfRow (folderPaths, row);
     juce::Component::SafePointer<VNBankBrowser> browser (this);
     showBrowserMenu (event, buildCatMenuItems (row), [browser, folder] (int result)
     {

@@ -82,7 +82,7 @@ void VNBankBrowser::handleDrop (const juce::String& description, int row)
         return;
     }
 
-    if (row == 0)
+    if (row == favouritesViewRow)
     {
         if (item.isFolder)
         {
@@ -136,13 +136,13 @@ void VNBankBrowser::handleDrop (const juce::String& description, int row)
         return;
     }
 
-    if (row == 1)
+    if (row == searchViewRow)
     {
         setStatus ("Search is a view, not a place. Drop it on a folder, or on Favorites to star it.");
         return;
     }
 
-    const auto index = row - 2;
+    const auto index = folderIndexOfRow (row);
     if (item.isFolder)
         moveFolderTo (item.file.getFullPathName(), index);
     else

@@ -1,106 +1,32 @@
-// Renaming presets and folders, and new folders, through the save panel. Nothing here ever replaces
-// an existing file or folder, and every name is joined to its folder so that it cannot leave it.
-#include "platform/ProductConstants.h"
-#include "presets/Favourites.h"
+// Renaming presets and folders, and new folders, through the save panel: presets/PresetRenaming does
+// the checks and the disk work; the browser shows the outcome and follows the moved entries.
 #include "presets/PresetBank.h"
 #include "presets/PresetFile.h"
+#include "presets/PresetRenaming.h"
 #include "presets/PresetRules.h"
 #include "presets/PresetTexts.h"
-#include "presets/SavePlanning.h"
 #include "ui/browser/VNBankBrowser.h"
 #include "ui/widgets/KeyboardFocus.h"
 
 namespace
 {
-/** The preset as it was when RENAME opened: the rename works on this file and these contents, and
-    refuses when the file changed since. */
-struct RenameSnapshot
+/** RENAME's OK: the rename itself is decided and done in presets/; the browser follows it. */
+void applyRename (VNBankBrowser& browser, const PresetRenameSnapshot& snapshot)
 {
-    VNBankBrowser* browser = nullptr;
-    PresetData record;
-    juce::File file;
-    juce::String oldName;
-    FileStamp stamp;
-};
-
-void applyRename (const RenameSnapshot& snapshot)
-{
-    auto& browser = *snapshot.browser;
     auto& panel = browser.savePanel;
+    const auto outcome = renamePreset (snapshot, panel.nameEditor.getText().trim(), panel.descriptionEditor.getText(),
+                                       panel.tagsEditor.getText());
+    if (! outcome.renamed)
+    {
+        browser.setStatus (outcome.message);
+        return;
+    }
+
     const auto& file = snapshot.file;
-    const auto old = snapshot.oldName;
-
-    const auto typed = panel.nameEditor.getText().trim();
-    if (const auto problem = validatePresetName (typed); problem.isNotEmpty())
-    {
-        browser.setStatus (capitaliseFirstLetter (problem));
-        return;
-    }
-    const auto descriptionText = panel.descriptionEditor.getText();
-    const auto tagsText = panel.tagsEditor.getText();
-    if (! browser.checkDescription (descriptionText) || ! browser.checkTags (tagsText))
-        return;
-
-    if (! file.existsAsFile())
-    {
-        if (! file.getParentDirectory().isDirectory())
-            browser.setStatus ("The folder that held " + quotedDisplayName (old)
-                               + " was renamed, moved or deleted outside J294. J294 does not guess which folder it became. "
-                                 "Nothing was renamed - close this, find the preset in the browser and rename it there.");
-        else if (file.isDirectory())
-            browser.setStatus ("A folder now has the name " + quotedDisplayName (old) + ". The preset file is gone. Nothing was renamed.");
-        else
-            browser.setStatus (quotedDisplayName (old) + " is gone (moved or deleted outside J294). Nothing was renamed.");
-        return;
-    }
-
-    if (isStale (file, snapshot.stamp))
-    {
-        browser.setStatus (quotedDisplayName (old) + " changed on disk since you opened RENAME (another instance, or the " + "file manager"
-                           + "). Nothing was renamed - close this and reopen RENAME to work from the current contents.");
-        return;
-    }
-
-    auto record = snapshot.record;
-    record.name = applyModeSuffix (typed, record.hasChannelMode, record.channelMode);
-    record.note = applyModeNote (descriptionText, record.hasChannelMode, record.channelMode);
-    record.tags = splitTags (tagsText);
-    if (const auto problem = validatePresetName (record.name); problem.isNotEmpty())
-    {
-        browser.setStatus (capitaliseFirstLetter (problem));
-        return;
-    }
-
-    const auto couldNotRename = "Could not rename that file to " + quotedDisplayName (record.name)
-                                + ". Something took that name just now, or the folder refused the write. Nothing was renamed.";
-    const auto target = childInFolder (file.getParentDirectory(), record.name + ProductNames::presetExtension);
-    if (target == juce::File())
-    {
-        browser.setStatus (couldNotRename);
-        return;
-    }
-
-    // Keeping the name rewrites the file in place: its path, its star and its place in the views
-    // stay as they are.
-    const auto moving = target.getFullPathName() != file.getFullPathName();
-    if (moving && target.existsAsFile())
-    {
-        browser.setStatus (quotedDisplayName (record.name) + " already exists there. Nothing was renamed.");
-        return;
-    }
-    if (moving && ! moveWithoutReplace (file, target))
-    {
-        browser.setStatus (couldNotRename);
-        return;
-    }
-
-    juce::String favouritesError;
-    if (moving)
-    {
-        renameFavourites (file, target, favouritesError);
+    const auto& target = outcome.target;
+    const auto& name = outcome.record.name;
+    if (target != file)
         browser.markGone (file);
-    }
-    const auto written = writePresetFile (target, record);
 
     auto& processor = browser.processor;
     const auto loaded = processor.getLoadedPresetRecord();
@@ -111,13 +37,13 @@ void applyRename (const RenameSnapshot& snapshot)
         // A loaded sound older than the file (changed behind the browser before RENAME opened) must
         // still count as changed on disk at the next SAVE, so its stamp is kept then.
         if (loaded.stamp.modificationTime != 0 && loaded.stamp != snapshot.stamp)
-            processor.setCurrentPresetRecord (target, record.name, loaded.stamp);
+            processor.setCurrentPresetRecord (target, name, loaded.stamp);
         else
-            processor.setCurrentPresetRecord (target, record.name);
+            processor.setCurrentPresetRecord (target, name);
     }
-    if (wasCurrent || (! anyLoaded && browser.loadedName == sanitiseDisplayText (old)))
+    if (wasCurrent || (! anyLoaded && browser.loadedName == sanitiseDisplayText (snapshot.oldName)))
     {
-        browser.loadedName = sanitiseDisplayText (record.name);
+        browser.loadedName = sanitiseDisplayText (name);
         if (browser.onPresetNameChanged)
             browser.onPresetNameChanged (browser.loadedName);
     }
@@ -125,13 +51,7 @@ void applyRename (const RenameSnapshot& snapshot)
     browser.closeSavePanel();
     browser.rebuildView();
     browser.selectRowByPath (target.getFullPathName());
-
-    auto status = "Renamed to " + sanitiseDisplayText (record.name);
-    if (! written)
-        status << ", but could not update the file's contents - its description and tags are still the old ones.";
-    if (favouritesError.isNotEmpty())
-        status << " Its star DID NOT FOLLOW: the favorites list could not be saved.";
-    browser.setStatus (status);
+    browser.setStatus (outcome.message);
 }
 
 /** Shows the folder at path in the folder column and lists it; nothing when it is not listed. */
@@ -141,7 +61,7 @@ void showAndSelectFolder (VNBankBrowser& browser, const juce::File& folder)
     if (index < 0)
         return;
     browser.showFolder (index);
-    browser.folderList.selectRow (index + 2);
+    browser.folderList.selectRow (VNBankBrowser::rowOfFolder (index));
 }
 
 void applyFolderEdit (VNBankBrowser& browser)
@@ -150,83 +70,40 @@ void applyFolderEdit (VNBankBrowser& browser)
     const auto name = panel.nameEditor.getText().trim();
     const auto rememberedPreset = browser.rowPaths[browser.presetList.getSelectedRow()];
 
-    if (const auto problem = validatePresetName (name); problem.isNotEmpty())
-    {
-        browser.setStatus (capitaliseFirstLetter (problem));
-        return;
-    }
-
     const auto changing = browser.editFolderPath.isNotEmpty();
     const juce::File folder (changing ? browser.editFolderPath : juce::String());
-    // An empty parent (no current folder) gives an empty target, never a folder at "/name".
-    const auto parent = changing ? folder.getParentDirectory()
-                                 : (browser.newFolderParent.isNotEmpty() ? juce::File (browser.newFolderParent) : juce::File());
-    const auto target = childInFolder (parent, name);
+    const auto outcome = changing ? renameBankFolder (folder, name)
+                                  : createBankFolder (browser.newFolderParent.isNotEmpty() ? juce::File (browser.newFolderParent)
+                                                                                           : juce::File(),
+                                                      name);
+    if (outcome.result == FolderEditOutcome::Result::unchanged)
+    {
+        browser.closeSavePanel();
+        return;
+    }
+    if (outcome.result == FolderEditOutcome::Result::refused)
+    {
+        browser.setStatus (outcome.message);
+        return;
+    }
 
+    const auto& target = outcome.target;
     if (changing)
     {
-        if (name == folder.getFileName())
-        {
-            browser.closeSavePanel();
-            return;
-        }
-
-        const auto couldNotRename = "Could not rename that folder to " + quotedDisplayName (name)
-                                    + ". Something took that name just now, or the bank refused the write.";
-        if (target == juce::File())
-        {
-            browser.setStatus (couldNotRename);
-            return;
-        }
-        if (target != folder && target.exists())
-        {
-            browser.setStatus (quotedDisplayName (name) + " already exists.");
-            return;
-        }
-        if (! moveWithoutReplace (folder, target))
-        {
-            browser.setStatus (couldNotRename);
-            return;
-        }
-
-        juce::String favouritesError;
-        renameFavourites (folder, target, favouritesError);
         browser.markFolderGone (folder);
-
         browser.followLoadedPresetInto (folder, target);
-
         browser.editFolderPath.clear();
-        browser.closeSavePanel();
-        browser.rebuildView();
-        showAndSelectFolder (browser, target);
-
-        if (rememberedPreset.isNotEmpty() && juce::File (rememberedPreset).isAChildOf (folder))
-            if (const auto moved = rebaseBelow (juce::File (rememberedPreset), folder, target);
-                moved != juce::File())
-                browser.selectRowByPath (moved.getFullPathName());
-
-        auto status = "Folder renamed to " + quotedDisplayName (name) + ".";
-        if (favouritesError.isNotEmpty())
-            status << " The stars inside DID NOT FOLLOW: the favorites list could not be saved.";
-        browser.setStatus (status);
-        return;
-    }
-
-    if (target.isDirectory())
-    {
-        browser.setStatus ("Folder " + quotedDisplayName (name) + " already exists.");
-        return;
-    }
-    if (target == juce::File() || createFolderInBank (target).failed())
-    {
-        browser.setStatus ("Could not create that folder (permissions?)");
-        return;
     }
 
     browser.closeSavePanel();
     browser.rebuildView();
     showAndSelectFolder (browser, target);
-    browser.setStatus ("Folder " + quotedDisplayName (name) + " ready; Save will put presets in it.");
+
+    if (changing && rememberedPreset.isNotEmpty() && juce::File (rememberedPreset).isAChildOf (folder))
+        if (const auto moved = rebaseBelow (juce::File (rememberedPreset), folder, target); moved != juce::File())
+            browser.selectRowByPath (moved.getFullPathName());
+
+    browser.setStatus (outcome.message);
 }
 
 void showPanelForName (VNBankBrowser& browser)
@@ -285,8 +162,8 @@ void VNBankBrowser::beginPresetRename (const juce::File& file)
     savePanel.updateDescriptionCounter();
     savePanel.updateTagsCounter();
 
-    RenameSnapshot snapshot { this, record, file, file.getFileNameWithoutExtension(), stamp };
-    savePanel.okButton.onClick = [snapshot] { applyRename (snapshot); };
+    PresetRenameSnapshot snapshot { record, file, file.getFileNameWithoutExtension(), stamp };
+    savePanel.okButton.onClick = [this, snapshot] { applyRename (*this, snapshot); };
     showPanelForName (*this);
 }
 

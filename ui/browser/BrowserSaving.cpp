@@ -255,19 +255,11 @@ void VNBankBrowser::saveStartupDefault()
         return;
     }
 
-    if (processor.getCurrentPresetFile() == file)
-    {
-        juce::String name;
-        {
-            const juce::ScopedLock lock (processor.stateLock);
-            name = processor.currentPresetName;
-        }
-        processor.setCurrentPresetRecord (file, name);
-    }
+    processor.renewLoadedPresetStamp (file);
 
     rebuildView();
     showFolder (0);
-    folderList.selectRow (2);
+    folderList.selectRow (rowOfFolder (0));
     for (int row = 0; row < rowPaths.size(); ++row)
         if (rowPaths[row] == file.getFullPathName())
             presetList.selectRow (row);

@@ -97,19 +97,6 @@ bool recordFollowsWrite (PluginProcessor& processor, const juce::File& file)
     const auto loaded = processor.getLoadedPresetRecord();
     return loaded.file == file && ! isStale (file, loaded.stamp);
 }
-
-/** Renews the loaded preset's recorded modification time after the browser itself rewrote it. */
-void renewLoadedRecord (PluginProcessor& processor, const juce::File& file)
-{
-    juce::String name;
-    {
-        const juce::ScopedLock lock (processor.stateLock);
-        if (processor.currentPresetFile != file)
-            return;
-        name = processor.currentPresetName;
-    }
-    processor.setCurrentPresetRecord (file, name);
-}
 } // namespace
 
 //==============================================================================
@@ -169,7 +156,7 @@ void VNBankBrowser::editMetadataOf (const juce::File& file)
             return;
         }
         if (renewRecord)
-            renewLoadedRecord (processor, file);
+            processor.renewLoadedPresetStamp (file);
         takeFingerprint();
 
         closeSavePanel();
@@ -220,7 +207,7 @@ void VNBankBrowser::toggleTag (const juce::File& file, const juce::String& tag)
         return;
     }
     if (renewRecord)
-        renewLoadedRecord (processor, file);
+        processor.renewLoadedPresetStamp (file);
     takeFingerprint();
 
     if (viewMode != ViewMode::Folder)

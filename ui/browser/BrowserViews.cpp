@@ -65,7 +65,7 @@ void collectFolders (const juce::File& folder, juce::StringArray& out)
 
 int VNBankBrowser::CatModel::getNumRows()
 {
-    return owner != nullptr ? owner->folderPaths.size() + 2 : 0;
+    return owner != nullptr ? rowOfFolder (owner->folderPaths.size()) : 0;
 }
 
 void VNBankBrowser::CatModel::paintListBoxItem (int row, juce::Graphics& g, int width, int height, bool rowIsSelected)
@@ -92,13 +92,13 @@ void VNBankBrowser::CatModel::paintListBoxItem (int row, juce::Graphics& g, int 
     const auto drawAt = [&] (int x, const juce::String& text)
     { g.drawText (text, x, 0, width - x - right, height, juce::Justification::centredLeft, true); };
 
-    if (row == 0)
+    if (row == favouritesViewRow)
     {
         g.setColour (palette.accent);
         drawAt (left, blackStar + "  Favorites (" + juce::String (owner->favourites.size()) + ")");
         return;
     }
-    if (row == 1)
+    if (row == searchViewRow)
     {
         const auto searching = owner->viewMode == ViewMode::Search;
         g.setColour (searching ? palette.accent : palette.textMuted);
@@ -112,7 +112,7 @@ void VNBankBrowser::CatModel::paintListBoxItem (int row, juce::Graphics& g, int 
         return;
     }
 
-    const auto index = row - 2;
+    const auto index = folderIndexOfRow (row);
     if (index >= owner->folderPaths.size())
         return;
     g.setColour (rowIsSelected ? palette.text : palette.textMuted);
@@ -130,18 +130,19 @@ void VNBankBrowser::CatModel::listBoxItemClicked (int row, const juce::MouseEven
         return;
 
     browser.folderClickedLast = true;
-    if (row == 0)
+    const auto folder = folderIndexOfRow (row);
+    if (row == favouritesViewRow)
     {
         browser.showFavourites();
     }
-    else if (row == 1)
+    else if (row == searchViewRow)
     {
         // The view changes only once something is typed.
         j294::grabFocusIfShowing (browser.searchBox);
     }
-    else if (row >= 2 && ! (browser.viewMode == ViewMode::Folder && browser.currentFolder == row - 2))
+    else if (folder >= 0 && ! (browser.viewMode == ViewMode::Folder && browser.currentFolder == folder))
     {
-        browser.showFolder (row - 2);
+        browser.showFolder (folder);
         browser.leaveSearch();
     }
     browser.folderList.selectRow (row);
@@ -159,7 +160,7 @@ juce::var VNBankBrowser::CatModel::getDragSourceDescription (const juce::SparseS
 {
     if (owner == nullptr || rows.size() != 1)
         return {};
-    const auto index = rows[0] - 2;
+    const auto index = folderIndexOfRow (rows[0]);
     if (index < 1 || index >= owner->folderPaths.size())
         return {};
     return folderDragPrefix + owner->folderPaths[index];
@@ -189,14 +190,14 @@ int VNBankBrowser::findFolderIndex (const juce::File& folder) const
 void VNBankBrowser::folderSelectionMoved (int row)
 {
     folderClickedLast = true;
-    if (row == 0)
+    if (row == favouritesViewRow)
     {
         showFavourites();
     }
-    else if (row >= 2)
+    else if (const auto folder = folderIndexOfRow (row); folder >= 0)
     {
         // Unlike a click, a key move re-lists the folder even when it is already shown.
-        showFolder (row - 2);
+        showFolder (folder);
         leaveSearch();
     }
 }
@@ -509,7 +510,7 @@ void VNBankBrowser::selectLoadedPreset()
         {
             if (folder != currentFolder)
                 showFolder (folder);
-            folderList.selectRow (folder + 2);
+            folderList.selectRow (rowOfFolder (folder));
         }
     }
 
@@ -607,7 +608,7 @@ void VNBankBrowser::leaveSearch()
     if (viewMode == ViewMode::Search)
     {
         showFolder (currentFolder);
-        folderList.selectRow (currentFolder + 2);
+        folderList.selectRow (rowOfFolder (currentFolder));
     }
     folderList.repaint();
     repaint();

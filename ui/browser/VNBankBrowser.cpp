@@ -358,11 +358,11 @@ int VNBankBrowser::folderRowForView() const
 {
     switch (viewMode)
     {
-        case ViewMode::Favorites: return 0;
-        case ViewMode::Search: return 1;
+        case ViewMode::Favorites: return favouritesViewRow;
+        case ViewMode::Search: return searchViewRow;
         case ViewMode::Folder: break;
     }
-    return currentFolder + 2;
+    return rowOfFolder (currentFolder);
 }
 
 void VNBankBrowser::focusFolderColumn()

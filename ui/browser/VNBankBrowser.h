@@ -206,6 +206,16 @@ public:
     /** Selects the row of path again after the rows were re-read, leaving which column the user used
         last as it was. */
     bool reselectRowByPath (const juce::String& path);
+    /** The folder column's rows: the Favorites view, the Search view, then folderPaths in order (the
+        bank root first). */
+    static constexpr int favouritesViewRow = 0;
+    static constexpr int searchViewRow = 1;
+    static constexpr int firstFolderRow = 2;
+    /** The folder column's row of folderPaths[folderIndex]. */
+    static constexpr int rowOfFolder (int folderIndex) noexcept { return folderIndex + firstFolderRow; }
+    /** The index into folderPaths of a folder-column row; negative for the two views' rows. */
+    static constexpr int folderIndexOfRow (int row) noexcept { return row - firstFolderRow; }
+    /** The folder column's row of the view on show. */
     int folderRowForView() const;
     void focusFolderColumn();
     bool isRowFavourite (int row) const;

@@ -201,13 +201,7 @@ int PluginEditor::maxWidthForDisplay (const juce::Displays::Display* display) co
 
 int PluginEditor::fitInitialWidth()
 {
-    bool saved = false;
-    {
-        const juce::ScopedLock lock (pluginProcessor.stateLock);
-        const auto& state = pluginProcessor.apvts.state;
-        saved = state.hasProperty (StateKeys::widthKey) || state.hasProperty (StateKeys::legacyWidthKey);
-    }
-
+    const auto saved = pluginProcessor.hasStoredEditorWidth();
     const auto max = maxWidthForDisplay (displayUnderEditor());
     auto width = saved ? pluginProcessor.editorWidth.load() : 0;
     if (width <= 0)
@@ -234,10 +228,7 @@ void PluginEditor::setupHostWindow()
 
 void PluginEditor::storeEditorWidth()
 {
-    const auto width = fitContentBox().getWidth();
-    const juce::ScopedLock lock (pluginProcessor.stateLock);
-    pluginProcessor.editorWidth.exchange (width);
-    pluginProcessor.apvts.state.setProperty (StateKeys::widthKey, width, nullptr);
+    pluginProcessor.storeEditorWidth (fitContentBox().getWidth());
 }
 
 PluginEditor::SizeLimits PluginEditor::sizeLimitsFor (int maxWidth, const juce::String& hostFileName, float scale)

@@ -200,13 +200,9 @@ bool PluginEditor::setDefaultSize()
     const auto ok = storeDefaultWindowWidth (width);
     if (ok)
     {
-        {
-            // planSave compares the loaded preset's time with the file's: a rewritten Default must
-            // not look changed by someone else.
-            const juce::ScopedLock lock (pluginProcessor.stateLock);
-            if (defaultPresetFile() == pluginProcessor.currentPresetFile)
-                pluginProcessor.setCurrentPresetRecord (pluginProcessor.currentPresetFile, pluginProcessor.currentPresetName);
-        }
+        // planSave compares the loaded preset's time with the file's: a rewritten Default must
+        // not look changed by someone else.
+        pluginProcessor.renewLoadedPresetStamp (defaultPresetFile());
         if (bankBrowser != nullptr && bankBrowser->isVisible() && ! bankBrowser->isPanelOpen())
             bankBrowser->refresh();
     }

@@ -92,11 +92,7 @@ void PluginEditor::refreshMeters()
     {
         lastStateLoadCount = loads;
         storeEditorWidth();
-        juce::String name;
-        {
-            const juce::ScopedLock lock (pluginProcessor.stateLock);
-            name = pluginProcessor.currentPresetName;
-        }
+        auto name = pluginProcessor.getCurrentPresetName();
         if (name.isEmpty())
             name = "INIT";
         if (bankBar != nullptr && bankBrowser != nullptr)

@@ -126,11 +126,7 @@ PluginEditor::PluginEditor (PluginProcessor& p)
 
     buildPresetBar();
 
-    juce::String startupError;
-    {
-        const juce::ScopedLock lock (pluginProcessor.stateLock);
-        std::swap (startupError, pluginProcessor.startupDefaultError);
-    }
+    const auto startupError = pluginProcessor.takeStartupDefaultError();
     if (startupError.isNotEmpty())
         showMessageFor (startupError, startupErrorHoldMs);
 
@@ -184,10 +180,7 @@ void PluginEditor::buildPresetBar()
 
     auto name = pluginProcessor.abSlots.names[(size_t) pluginProcessor.abSlots.current];
     if (name.isEmpty())
-    {
-        const juce::ScopedLock lock (pluginProcessor.stateLock);
-        name = pluginProcessor.currentPresetName;
-    }
+        name = pluginProcessor.getCurrentPresetName();
     if (name.isNotEmpty())
     {
         bankBar->setPresetName (name);
