@@ -294,9 +294,10 @@ public:
     double lastInputTrim = 0.0, lastOutputTrim = 0.0;
     bool trimLinkBusy = false;
     PluginProcessor& pluginProcessor;
-    /** The skin, decoded on every core before the widgets ask for it; held only while they are built. */
-    /** The skin's pictures stay shared between windows while one is open. */
+    /** The skin's pictures, frames and resampled copies stay shared between windows while one is open. */
     LAFs::SkinCacheUser skinCacheUser;
+    /** Pictures of the skin that cannot be decoded a frame at a time (none in this skin), decoded on
+        every core before the widgets ask for them; held only while they are built. */
     std::vector<juce::Image> skinBeingBuilt;
     PluginGUI knobPanel;
     ToleranceFace depthFace;
