@@ -29,6 +29,28 @@ void fillCarrier (std::vector<double>& i, std::vector<double>& q, int offset)
         q[n] = magnitude * std::sin (phase);
     }
 }
+
+/** Times the stage on the same source block over and over; beforeBlock runs before
+    each, inside the timing (new control targets are part of what a host block costs). */
+template <typename BeforeBlock>
+void timeBlocks (benchmark::State& state, ModulatorStage& stage, const std::vector<double>& sourceI,
+                 const std::vector<double>& sourceQ, BeforeBlock&& beforeBlock)
+{
+    std::vector<double> i (blockSize), q (blockSize);
+    for (auto _ : state)
+    {
+        beforeBlock();
+        i = sourceI;
+        q = sourceQ;
+        StageBlock block { i.data(), q.data(), blockSize, stageRate };
+        stage.process (block);
+        benchmark::DoNotOptimize (i.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed (state.iterations() * blockSize);
+    state.counters["ns_per_sample"] = benchmark::Counter (static_cast<double> (state.iterations()) * blockSize,
+                                                          benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
 } // namespace
 
 static void BM_StageProcess192k (benchmark::State& state)
@@ -36,25 +58,16 @@ static void BM_StageProcess192k (benchmark::State& state)
     auto stage = std::make_unique<ModulatorStage> (pushPullTriodeCoefficients);
     stage->setControlTargets (0.6, 0.4, 0.5, 0.9);
     stage->prepare (stageRate);
-    std::vector<double> sourceI (blockSize), sourceQ (blockSize), i (blockSize), q (blockSize);
+    std::vector<double> sourceI (blockSize), sourceQ (blockSize);
     fillCarrier (sourceI, sourceQ, 0);
 
     // Every control keeps ramping (new targets each block) and the drift clock runs on.
     bool flip = false;
-    for (auto _ : state)
+    timeBlocks (state, *stage, sourceI, sourceQ, [&]
     {
         flip = ! flip;
         stage->setControlTargets (flip ? 0.7 : 0.5, flip ? 0.45 : 0.15, flip ? 0.6 : 0.3, 0.9);
-        i = sourceI;
-        q = sourceQ;
-        StageBlock block { i.data(), q.data(), blockSize, stageRate };
-        stage->process (block);
-        benchmark::DoNotOptimize (i.data());
-        benchmark::ClobberMemory();
-    }
-    state.SetItemsProcessed (state.iterations() * blockSize);
-    state.counters["ns_per_sample"] = benchmark::Counter (static_cast<double> (state.iterations()) * blockSize,
-                                                          benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    });
 }
 BENCHMARK (BM_StageProcess192k);
 
@@ -65,7 +78,7 @@ static void BM_StageSteadyNoise192k (benchmark::State& state)
     auto stage = std::make_unique<ModulatorStage> (pushPullTriodeCoefficients);
     stage->setControlTargets (0.6, 0.4, 0.5, 0.9);
     stage->prepare (stageRate);
-    std::vector<double> sourceI (blockSize), sourceQ (blockSize), i (blockSize), q (blockSize);
+    std::vector<double> sourceI (blockSize), sourceQ (blockSize);
     std::uint32_t seed = 294;
     auto random = [&seed] { seed = seed * 1664525u + 1013904223u; return (seed >> 8) / 16777216.0; };
     for (size_t n = 0; n < sourceI.size(); ++n)
@@ -76,18 +89,7 @@ static void BM_StageSteadyNoise192k (benchmark::State& state)
         sourceQ[n] = magnitude * std::sin (phase);
     }
 
-    for (auto _ : state)
-    {
-        i = sourceI;
-        q = sourceQ;
-        StageBlock block { i.data(), q.data(), blockSize, stageRate };
-        stage->process (block);
-        benchmark::DoNotOptimize (i.data());
-        benchmark::ClobberMemory();
-    }
-    state.SetItemsProcessed (state.iterations() * blockSize);
-    state.counters["ns_per_sample"] = benchmark::Counter (static_cast<double> (state.iterations()) * blockSize,
-                                                          benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    timeBlocks (state, *stage, sourceI, sourceQ, [] {});
 }
 BENCHMARK (BM_StageSteadyNoise192k);
 
