@@ -37,6 +37,9 @@ if(J294_FUZZ)
     endforeach()
 endif()
 target_sources(J294Tenvora PRIVATE ${J294_SOURCES})
+# The one source that sees Xlib's headers (through JUCE's switch for them, which the precompiled JUCE
+# headers were made without).
+set_source_files_properties("${PROJECT_SOURCE_DIR}/ui/editor/X11Errors.cpp" PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
 target_include_directories(J294Tenvora PUBLIC "${PROJECT_SOURCE_DIR}")
 j294_own_warnings(J294Tenvora)
 j294_precompile_headers(J294Tenvora JUCE)

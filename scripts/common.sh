@@ -19,7 +19,7 @@ ensure_packages() {
 
 build_packages=(cmake ninja-build make g++ lld pkg-config ccache juce-modules-source libgtest-dev libbenchmark-dev
                 libsleef-dev libfreetype-dev libfontconfig-dev fonts-dejavu-core zlib1g-dev)
-test_packages=(xvfb xauth libxtst6 libxres1 ardour clang libclang-rt-14-dev binutils)
+test_packages=(xvfb xauth libxtst6 libxtst-dev libxres1 openbox ardour clang libclang-rt-14-dev binutils)
 
 # ccache keyed on paths relative to the checkout, so clones in other folders share the cache.
 export CCACHE_BASEDIR="$root"

@@ -1,9 +1,11 @@
-// Reading a parameter's value out of a hosted plug-in's state chunk, as the module itself stored it.
+// Reading a parameter's value out of a hosted plug-in's state chunk, as the module itself stored it,
+// and the bytes of a preset file as the module writes one.
 #pragma once
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <limits>
+#include <string>
 
 namespace hosttest
 {
@@ -25,6 +27,19 @@ inline float storedPlainValue (const juce::MemoryBlock& chunk, const juce::Strin
         if (p->getStringAttribute ("id") == id)
             return static_cast<float> (p->getDoubleAttribute ("value"));
     return std::numeric_limits<float>::quiet_NaN();
+}
+
+/** A preset file's bytes that set Drive (in dB) and leave everything else at its default. */
+inline std::string presetFileBytes (float driveDb)
+{
+    juce::XmlElement root ("J294");
+    root.setAttribute ("fmt", 1);
+    auto* drive = root.createNewChildElement ("PARAM");
+    drive->setAttribute ("id", "vn_j294_drive_s");
+    drive->setAttribute ("value", driveDb);
+    juce::MemoryBlock block;
+    juce::AudioProcessor::copyXmlToBinary (root, block);
+    return { static_cast<const char*> (block.getData()), block.getSize() };
 }
 
 inline float storedPlainValue (juce::AudioPluginInstance& instance, const juce::String& id)

@@ -46,6 +46,9 @@ PluginEditor::PluginEditor (PluginProcessor& p)
       limitLamps (limitSources()),
       goniometer ([&p] (float* destination) { return p.copyScopeRing (destination); })
 {
+    // Before the first window of this connection exists: no X error of the module's may reach the host.
+    j294x11::keepConnectionErrorsFromHost();
+
     // Nothing stays neutralised from an earlier window, and the Default is in place before the first
     // look at the loaded preset (both are no-ops for a processor that already ran its start-up).
     pluginProcessor.neutraliseMask.exchange (0);

@@ -1,6 +1,7 @@
 // Asks the X server about the host's window through a private XCB connection. libxcb is loaded at run
 // time, so the module neither links X nor fails to load where it is missing; every error comes back as
 // an answer to the call that caused it, so none ever reaches an Xlib error handler of the process.
+// JUCE's own connection gets the same guarantee from keepConnectionErrorsFromHost.
 #pragma once
 
 #include <optional>
@@ -23,6 +24,12 @@ public:
     the window manager iconified is not). True whenever X cannot be asked: no libxcb, no display, no
     user, no handle, or a window that no longer exists. Message thread only. */
 bool isWindowViewable (void* nativeWindowHandle);
+
+/** Keeps every X error of JUCE's own connection (the module's windows, their painting, focus and
+    teardown) away from the process's X error handler, which is the host's; the host's own connections
+    keep theirs. Opens JUCE's connection if it is not open yet. Cheap after the first call on a
+    connection. Message thread only. */
+void keepConnectionErrorsFromHost();
 
 /** A window's area on its screen, in physical pixels. */
 struct ScreenArea

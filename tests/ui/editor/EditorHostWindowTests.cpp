@@ -103,10 +103,10 @@ TEST (EditorHostWindow, NoXErrorReachesTheHostsHandlerOverAMinuteOfTicks)
     }
     editortest::dispatchFor (100); // errors of requests without a reply arrive with the next events
 
-    // Each tick or automated change that asked the window manager's state sent one error (1,800 and
-    // more). On a loaded machine a single stray one has been seen in some runs, from JUCE's own
-    // show-and-move paths rather than from a tick, so a handful is let through.
-    EXPECT_LE (j294test::CountingXErrorHandler::errors(), 3);
+    // Each tick or automated change that asked the window manager's state would send one error (1,800
+    // and more), and JUCE's own show-and-move paths ask it too: the editor's connection keeps all of
+    // them to itself.
+    EXPECT_EQ (j294test::CountingXErrorHandler::errors(), 0);
     EXPECT_TRUE (handler.isStillTheProcessHandler());
 
     // The host's window minimised (unmapped): X alone tells, and the meters stop. Hiding and showing
