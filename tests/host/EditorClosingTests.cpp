@@ -107,6 +107,11 @@ void openFocusAndCloseRepeatedly (hosttest::PrivateDisplay::WindowManager window
     }
     pump (100);
     EXPECT_EQ (errors.pluginErrors(), 0) << "after the instance went:\n" << errors.describePluginErrors();
+
+    // The host's own errors still reach its handler.
+    const auto hostErrorsBefore = errors.hostErrors();
+    hosttest::XErrorWatch::provokeHostError();
+    EXPECT_EQ (errors.hostErrors(), hostErrorsBefore + 1);
 }
 } // namespace
 

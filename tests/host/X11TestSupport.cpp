@@ -261,6 +261,19 @@ std::string XErrorWatch::describePluginErrors() const
     return text;
 }
 
+void XErrorWatch::provokeHostError()
+{
+    auto* display = XOpenDisplay (nullptr);
+    if (display == nullptr)
+        return;
+    addHostConnection (display);
+    XWindowAttributes attributes;
+    XGetWindowAttributes (display, 0x7fffffff, &attributes); // no client owns such an id
+    XSync (display, False);
+    removeHostConnection (display);
+    XCloseDisplay (display);
+}
+
 //==============================================================================
 struct FakeInput::Connection
 {

@@ -61,6 +61,10 @@ public:
     int pluginErrorsIn (const char* phaseName) const;
     /** The first of the plug-in's errors, one per line: phase, error, request. */
     std::string describePluginErrors() const;
+
+    /** Makes one X error on a connection of the host's own (a question about a window that does not
+        exist) and waits for its answer: it must reach this handler, whatever the plug-in did. */
+    static void provokeHostError();
 };
 
 /** Real pointer and key input through the XTEST extension, on a connection of its own. */
