@@ -10,11 +10,13 @@ set(J294_JUCE_PCH_HEADERS juce_audio_processors/juce_audio_processors.h juce_gui
 set(J294_STD_PCH_HEADERS
     algorithm array atomic cmath functional map memory mutex optional string thread utility vector)
 
-# JUCE's module sources come into a target from its JUCE dependencies. They must compile as JUCE
-# wrote them, without a header included ahead of their own configuration.
+# JUCE's module sources come into a target from its JUCE dependencies (the patched ones from the
+# build folder, see J294JucePatches.cmake). They must compile as JUCE wrote them, without a header
+# included ahead of their own configuration.
 if(J294_PRECOMPILED_HEADERS)
     file(GLOB j294_juce_module_sources
-        "${JUCE_MODULES_DIR}/*/*.cpp" "${JUCE_MODULES_DIR}/*/*.c" "${JUCE_MODULES_DIR}/*/*.mm")
+        "${JUCE_MODULES_DIR}/*/*.cpp" "${JUCE_MODULES_DIR}/*/*.c" "${JUCE_MODULES_DIR}/*/*.mm"
+        "${J294_PATCHED_JUCE_DIR}/*/*.cpp")
 endif()
 
 # j294_precompile_headers(TARGET [JUCE] [GTEST] [REUSE_FROM OTHER]): call where TARGET is defined. JUCE
