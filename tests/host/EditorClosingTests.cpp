@@ -78,10 +78,13 @@ void openFocusAndCloseRepeatedly (hosttest::PrivateDisplay::WindowManager window
             editor->removeFromDesktop();
         // JUCE 7's embedding on the host's side posts messages holding a raw pointer to its window
         // component: the component goes in a message of its own, after those.
-        juce::MessageManager::callAsync ([closing = editor.release()] { delete closing; });
+        juce::MessageManager::callAsync ([closing = editor.release(), &errors]
+        {
+            delete closing;
+            errors.phase ("closed"); // what comes now is work left behind
+        });
         pump (150);
     }
-    errors.phase ("closed");
     pump (300);
 
     guard.step ("waiting for the audio thread");
@@ -94,7 +97,7 @@ void openFocusAndCloseRepeatedly (hosttest::PrivateDisplay::WindowManager window
         << errors.pluginErrorsIn ("opening") << " opening, " << errors.pluginErrorsIn ("focusing") << " focused, "
         << errors.pluginErrorsIn ("closing, view first") << " closing (view first), "
         << errors.pluginErrorsIn ("closing, host window first") << " closing (host window first), "
-        << errors.pluginErrorsIn ("closed") << " after; the first:\n"
+        << errors.pluginErrorsIn ("closed") << " after the editor was gone; the first:\n"
         << errors.describePluginErrors();
     EXPECT_TRUE (audio.allFinite);
 
