@@ -11,8 +11,11 @@
 // requests away from the host's handler, and touches nothing else: the handler stays the host's, the
 // host's connections and other plug-ins' are not affected, and the table goes away with the
 // connection when JUCE closes it as the module shuts down. JUCE reads the outcome of its questions
-// from their return values, which an error still makes fail. This file alone sees Xlib's headers,
-// through JUCE's own switch for them, so it is compiled without the shared precompiled header.
+// from their return values, which an error still makes fail; its one error trap of its own (whether
+// shared-memory images work) runs as the connection opens, before the converter is in place.
+//
+// This file alone sees Xlib's headers, through JUCE's own switch for them, so it is compiled without
+// the shared precompiled header.
 #define JUCE_GUI_BASICS_INCLUDE_XHEADERS 1
 #include <juce_gui_basics/juce_gui_basics.h>
 
