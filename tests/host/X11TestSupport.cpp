@@ -52,6 +52,28 @@ bool isHostConnection (::Display* display)
     return std::find (hostConnections.begin(), hostConnections.end(), display) != hostConnections.end();
 }
 
+/** Asks a question on a connection of the host's own, opened for it. */
+template <typename Question>
+auto askX (Question question) -> decltype (question (nullptr))
+{
+    auto* display = XOpenDisplay (nullptr);
+    if (display == nullptr)
+        return {};
+    addHostConnection (display);
+    const auto answer = question (display);
+    removeHostConnection (display);
+    XCloseDisplay (display);
+    return answer;
+}
+
+::Window focusOn (::Display* display)
+{
+    ::Window focus = 0;
+    int revert = 0;
+    XGetInputFocus (display, &focus, &revert);
+    return focus;
+}
+
 //==============================================================================
 /** Starts a program with DISPLAY as it is now; it gets SIGTERM when the test's thread ends, so a
     crashed test leaves no server behind. extraFd, when set, is the child's descriptor 3. */
@@ -263,15 +285,13 @@ std::string XErrorWatch::describePluginErrors() const
 
 void XErrorWatch::provokeHostError()
 {
-    auto* display = XOpenDisplay (nullptr);
-    if (display == nullptr)
-        return;
-    addHostConnection (display);
-    XWindowAttributes attributes;
-    XGetWindowAttributes (display, 0x7fffffff, &attributes); // no client owns such an id
-    XSync (display, False);
-    removeHostConnection (display);
-    XCloseDisplay (display);
+    askX ([] (::Display* display)
+    {
+        XWindowAttributes attributes;
+        const auto status = XGetWindowAttributes (display, 0x7fffffff, &attributes); // no client owns such an id
+        XSync (display, False);
+        return status;
+    });
 }
 
 //==============================================================================
@@ -486,31 +506,6 @@ bool HostFocusDance::works() const noexcept
 }
 
 //==============================================================================
-namespace
-{
-/** Asks a question on a connection of the host's own, opened for it. */
-template <typename Question>
-auto askX (Question question) -> decltype (question (nullptr))
-{
-    auto* display = XOpenDisplay (nullptr);
-    if (display == nullptr)
-        return {};
-    addHostConnection (display);
-    const auto answer = question (display);
-    removeHostConnection (display);
-    XCloseDisplay (display);
-    return answer;
-}
-
-::Window focusOn (::Display* display)
-{
-    ::Window focus = 0;
-    int revert = 0;
-    XGetInputFocus (display, &focus, &revert);
-    return focus;
-}
-} // namespace
-
 void screenshot (const char* name)
 {
     const auto* folder = std::getenv ("J294_TEST_SCREENSHOTS");
