@@ -329,10 +329,10 @@ juce::Result MidiCcMap::saveToFile (const juce::File& file) const
         return juce::Result::fail ("its folder cannot be created");
 
     // Written and synced under a hidden name beside the target before it replaces it, so a failed
-    // write or a power cut leaves the earlier file as it was.
+    // write or a power cut leaves the earlier file as it was. A link is written where it leads.
     const auto text = createXml().toString();
-    if (! j294::replaceFileDurably (file, text.toRawUTF8(), text.getNumBytesAsUTF8()))
-        return juce::Result::fail (writeFailureReason (errno));
+    if (const auto written = j294::replaceFileDurably (file, text.toRawUTF8(), text.getNumBytesAsUTF8()); ! written)
+        return juce::Result::fail (written.reason.isNotEmpty() ? written.reason : writeFailureReason (errno));
     return juce::Result::ok();
 }
 

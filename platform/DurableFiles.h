@@ -6,21 +6,53 @@
 
 namespace j294
 {
+/** What a replacing write achieved. */
+struct DurableWrite
+{
+    enum class Outcome
+    {
+        failed,           // nothing at the path changed
+        saved,            // the new bytes stand at the path, and the disk confirmed the rename
+        savedUnconfirmed  // the new bytes stand at the path, but the folder's sync failed
+    };
+
+    Outcome outcome = Outcome::failed;
+    /** For a write refused before anything was written because of what stands at the path (a link
+        that leads nowhere or to no file): plain words for a message. Empty otherwise; errno then
+        tells why a write failed. */
+    juce::String reason;
+
+    /** True when the new bytes stand at the path: the caller follows the new file from here on. */
+    explicit operator bool() const noexcept { return outcome != Outcome::failed; }
+
+    /** False when the new file is in place but the disk did not confirm that its name will survive a
+        power cut. */
+    bool confirmed() const noexcept { return outcome == Outcome::saved; }
+};
+
 /** Writes the bytes into a new file at temporary (which must not exist yet), syncs them to the disk
-    and closes it. False on any failure (short write, failed sync or close), with the file removed. */
+    and closes it. The file gets the usual mode for new files (0644 under the umask). False on any
+    failure (short write, failed sync or close), with the file removed. */
 bool writeNewFileDurably (const juce::File& temporary, const void* data, size_t size);
 
-/** Replaces target with the bytes: they are written and synced under the temporary name beside it
-    (writeNewFileDurably), renamed over the target, and the folder is synced so that the rename
-    itself survives. False on any failure; a failure before the rename leaves the old file exactly as
-    it was, and a failed sync of the folder is reported too, since the new name may not survive. */
-bool replaceFileDurably (const juce::File& target, const juce::File& temporary, const void* data, size_t size);
+/** Replaces the file at target with the bytes. When target is a symbolic link, the file it finally
+    leads to is replaced and the link stays; a link that leads nowhere, or to something that is not a
+    regular file, is refused with a reason and nothing is written. The bytes are written and synced
+    under a temporary name beside the file that is replaced, with that file's mode (and its group where
+    the process may set it), renamed over it, and the folder is synced so that the rename itself
+    survives. A failure before the rename (a failed sync of the data among them) leaves the old file
+    exactly as it was. */
+DurableWrite replaceFileDurably (const juce::File& target, const void* data, size_t size);
 
-/** replaceFileDurably with a hidden temporary name of its own beside the target. */
-bool replaceFileDurably (const juce::File& target, const void* data, size_t size);
+/** A fresh hidden name beside target for a file that is written before it takes target's place: a
+    short fixed prefix and random digits, so it fits whatever target's name is, and no listing shows it
+    (it has no extension of any kind the plug-in lists). Nothing exists at the name when it is made. */
+juce::File temporarySiblingOf (const juce::File& target);
 
 /** Syncs a folder's entries to the disk, so that a file created, renamed or moved in it survives a
-    power cut. */
+    power cut. A file system that offers no sync of folders (it answers EINVAL, ENOTSUP or
+    EOPNOTSUPP, as shared folders of virtual machines do) gives no more guarantee than that: the sync
+    counts as done. */
 bool syncFolder (const juce::File& folder);
 
 namespace durable_detail

@@ -75,7 +75,9 @@ bool saveDurably (juce::PropertiesFile& settings)
         return false;
 
     const auto text = settingsDocument (settings).toString();
-    return j294::replaceFileDurably (file, text.toRawUTF8(), text.getNumBytesAsUTF8());
+    // A settings file that is a link (kept by a dotfile manager) is written where it leads. Once the
+    // new file is in place the setting is saved, even when the disk did not confirm the folder's sync.
+    return static_cast<bool> (j294::replaceFileDurably (file, text.toRawUTF8(), text.getNumBytesAsUTF8()));
 }
 } // namespace
 

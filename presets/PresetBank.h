@@ -82,8 +82,10 @@ juce::Result createFolderInBank (const juce::File& folder);
 /** Moves or renames a file or folder, never replacing an existing entry. */
 bool moveWithoutReplace (const juce::File& from, const juce::File& to);
 
-/** True for the name (without extension) of a leftover of the safe write. Those leftovers are hidden
-    files (".<name>_temp<hex>"), so no name a user can save is ever taken for one. */
+/** True for the name (without extension) of a leftover of the safe write of earlier versions, which
+    named it after the preset (".<name>_temp<hex>" with the preset extension). They are hidden, so no
+    name a user can save is ever taken for one. Today's temporary names carry no extension at all
+    (temporarySiblingOf in platform/DurableFiles.h), so no listing takes them for presets. */
 bool isTempName (const juce::String& name);
 
 /** The entry called name directly inside folder, built without JUCE's reading of a leading "/" or

@@ -45,17 +45,6 @@ bool ensureParentFolder (const juce::File& file)
     const auto parent = file.getParentDirectory();
     return parent.isDirectory() || createFolderInBank (parent).wasOk();
 }
-
-/** The hidden sibling a safe write goes through: ".", the target's name, "_temp", at most seven
-    hexadecimal digits, the extension. JUCE's own hidden temporary name allows eight digits, one byte
-    more than the 255 a file name may have when the preset name is as long as the name rules allow. */
-juce::File temporarySiblingOf (const juce::File& target)
-{
-    constexpr int sevenHexDigits = 0x10000000;
-    const auto digits = juce::String::toHexString (juce::Random().nextInt (sevenHexDigits));
-    return target.getParentDirectory().getNonexistentChildFile (
-        "." + target.getFileNameWithoutExtension() + "_temp" + digits, target.getFileExtension(), false);
-}
 } // namespace
 
 std::unique_ptr<juce::XmlElement> parsePresetXml (const juce::File& file)
@@ -114,11 +103,11 @@ juce::MemoryBlock wrappedBytes (const juce::XmlElement& root)
 }
 } // namespace
 
-bool writePresetFile (const juce::File& file, const PresetData& record)
+j294::DurableWrite writePresetFile (const juce::File& file, const PresetData& record)
 {
     const auto root = presetDocument (file, record);
     if (! ensureParentFolder (file))
-        return false;
+        return {};
 
     return writeXmlSafely (file, root);
 }
@@ -132,7 +121,7 @@ NewPresetWrite writeNewPresetFile (const juce::File& file, const PresetData& rec
         return NewPresetWrite::failed;
 
     // A hidden sibling: it can never carry a name the user saved, and no listing shows it.
-    const auto temporary = temporarySiblingOf (file);
+    const auto temporary = j294::temporarySiblingOf (file);
     auto result = NewPresetWrite::failed;
     const auto bytes = wrappedBytes (root);
     if (j294::writeNewFileDurably (temporary, bytes.getData(), bytes.getSize()))
@@ -148,14 +137,17 @@ NewPresetWrite writeNewPresetFile (const juce::File& file, const PresetData& rec
     return result;
 }
 
-bool writeXmlSafely (const juce::File& target, const juce::XmlElement& root)
+j294::DurableWrite writeXmlSafely (const juce::File& target, const juce::XmlElement& root)
 {
-    if (checkSaveTarget (target).isNotEmpty())
-        return false;
+    if (const auto problem = checkSaveTarget (target); problem.isNotEmpty())
+    {
+        j294::DurableWrite refused;
+        refused.reason = problem;
+        return refused;
+    }
 
-    // A hidden sibling: it can never carry a name the user saved, and no listing shows it.
     const auto bytes = wrappedBytes (root);
-    return j294::replaceFileDurably (target, temporarySiblingOf (target), bytes.getData(), bytes.getSize());
+    return j294::replaceFileDurably (target, bytes.getData(), bytes.getSize());
 }
 
 void setExtraValue (juce::XmlElement& root, const char* id, const juce::String& value)
@@ -182,11 +174,11 @@ void setExtraValue (juce::XmlElement& root, const char* id, const juce::String& 
         addExtra (root, id, value);
 }
 
-bool updatePresetMetadata (const juce::File& file, const juce::String& note, const juce::StringArray& tags)
+j294::DurableWrite updatePresetMetadata (const juce::File& file, const juce::String& note, const juce::StringArray& tags)
 {
     auto root = parsePresetRoot (file);
     if (root == nullptr)
-        return false;
+        return {};
 
     setExtraValue (*root, PresetExtraIds::note, applyModeNote (note, false, 0));
     setExtraValue (*root, PresetExtraIds::tags, normaliseTagList (tags));
@@ -239,5 +231,5 @@ bool storeDefaultWindowWidth (int width)
 
     if (! ensureParentFolder (file))
         return false;
-    return writeXmlSafely (file, *root);
+    return static_cast<bool> (writeXmlSafely (file, *root));
 }

@@ -2,6 +2,7 @@
 // and the functions that read, write and update preset files.
 #pragma once
 
+#include "platform/DurableFiles.h"
 #include "presets/PresetData.h"
 
 #include <juce_core/juce_core.h>
@@ -48,8 +49,9 @@ std::unique_ptr<juce::XmlElement> parsePresetXml (const juce::File& file);
 /** Fills out from the file; false leaves out untouched. */
 bool readPresetFile (const juce::File& file, PresetData& out);
 
-/** Writes the record as a preset file, replacing the file whole (the Default keeps its width). */
-bool writePresetFile (const juce::File& file, const PresetData& record);
+/** Writes the record as a preset file, replacing the file whole (the Default keeps its width). A
+    preset that is a link is written where the link leads, and stays a link. */
+j294::DurableWrite writePresetFile (const juce::File& file, const PresetData& record);
 
 /** How writing a new preset ended. */
 enum class NewPresetWrite
@@ -64,11 +66,12 @@ enum class NewPresetWrite
     under a hidden temporary name and only then given its name, unless that name is taken. */
 NewPresetWrite writeNewPresetFile (const juce::File& file, const PresetData& record);
 
-/** Writes the wrapped XML to a hidden temporary sibling and renames it over the target. */
-bool writeXmlSafely (const juce::File& target, const juce::XmlElement& root);
+/** Replaces the target with the wrapped XML through replaceFileDurably, unless checkSaveTarget
+    refuses it. */
+j294::DurableWrite writeXmlSafely (const juce::File& target, const juce::XmlElement& root);
 
 /** Rewrites the description and tags of an existing preset file, keeping everything else. */
-bool updatePresetMetadata (const juce::File& file, const juce::String& note, const juce::StringArray& tags);
+j294::DurableWrite updatePresetMetadata (const juce::File& file, const juce::String& note, const juce::StringArray& tags);
 
 /** Sets one EXTRA value: the first match is updated, later duplicates removed, else one is appended. */
 void setExtraValue (juce::XmlElement& root, const char* id, const juce::String& value);

@@ -100,6 +100,8 @@ PresetRenameOutcome renamePreset (const PresetRenameSnapshot& snapshot, const ju
     outcome.message = "Renamed to " + sanitiseDisplayText (record.name);
     if (! written)
         outcome.message << ", but could not update the file's contents - its description and tags are still the old ones.";
+    else if (! written.confirmed())
+        outcome.message << ". " << unconfirmedWriteNote;
     if (favouritesError.isNotEmpty())
         outcome.message << " Its star DID NOT FOLLOW: the favorites list could not be saved.";
     return outcome;

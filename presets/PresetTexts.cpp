@@ -3,6 +3,7 @@
 
 const juce::String modeSeparator { juce::CharPointer_UTF8 (" \xe2\x80\x94 ") };
 const juce::String favouritesSeparator { "\n" };
+const juce::String unconfirmedWriteNote { "The disk did not confirm the write, so it may not survive a power cut." };
 
 namespace
 {

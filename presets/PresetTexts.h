@@ -10,6 +10,10 @@ extern const juce::String modeSeparator;
 /** Separator with which the favourites list is joined into one settings value. */
 extern const juce::String favouritesSeparator;
 
+/** The sentence added to a message when a preset's new file is in place but the disk did not confirm
+    it (the folder's sync failed after the rename). */
+extern const juce::String unconfirmedWriteNote;
+
 /** Drops control characters, direction marks and the byte-order mark, trims, and cuts to at most
     1024 UTF-8 bytes at a code-point boundary. */
 juce::String sanitiseDisplayText (const juce::String& text);

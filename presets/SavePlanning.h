@@ -50,7 +50,8 @@ SavePlan planSave (const juce::File& loaded, const FileStamp& loadedStamp, const
 SavePlan planSave (const juce::File& loaded, juce::int64 loadedModificationTime, const juce::File& folder,
                    bool saveAs, const juce::String& name);
 
-/** "" when the file may be written, else the folder or read-only message. */
+/** "" when the file may be written, else the folder, read-only or link message (a link may be written
+    through only where the bank's link rule lets it stand for a preset). */
 juce::String checkSaveTarget (const juce::File& file);
 
 /** Why the loaded preset's file is gone: folder gone, a folder in its place, or the file gone. */

@@ -7,28 +7,46 @@
 #include "presets/PresetFile.h"
 #include "presets/Trash.h"
 #include "processor/PluginProcessor.h"
+#include "support/AsNobody.h"
 #include "support/TempHome.h"
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <climits>
+#include <cstring>
 #include <functional>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace
 {
-/** Makes the syncs fail from the given one on (counted from 1) while it lives; counts them all. */
+/** Puts a sync of its own in the seam while it lives: it fails with the given errno from the given
+    call on (counted from 1), or only for folders when foldersOnly; it counts every call. */
 class FailingSyncs
 {
 public:
-    explicit FailingSyncs (int firstToFail)
+    explicit FailingSyncs (int firstToFail, int errorToGive = EIO, bool onlyFolders = false)
     {
         failFrom = firstToFail;
+        error = errorToGive;
+        foldersOnly = onlyFolders;
         calls = 0;
         saved = j294::durable_detail::syncDescriptor;
-        j294::durable_detail::syncDescriptor = [] (int) { return ++calls >= failFrom ? -1 : 0; };
+        j294::durable_detail::syncDescriptor = [] (int fd)
+        {
+            struct stat info {};
+            const auto isFolder = ::fstat (fd, &info) == 0 && S_ISDIR (info.st_mode);
+            if (++calls < failFrom || (foldersOnly && ! isFolder))
+                return ::fsync (fd);
+            errno = error;
+            return -1;
+        };
     }
     ~FailingSyncs() { j294::durable_detail::syncDescriptor = saved; }
 
-    static inline int failFrom = 0, calls = 0;
+    static inline int failFrom = 0, calls = 0, error = 0;
+    static inline bool foldersOnly = false;
 
 private:
     int (*saved) (int) = nullptr;
@@ -71,9 +89,9 @@ TEST (DurableFiles, AFailedSyncOfTheDataKeepsTheOldFileAndReportsTheFailure)
         std::function<bool (const juce::File&)> write;
     };
     const Writer writers[] = {
-        { "preset save", "Pad.J294Preset", [] (const juce::File& file) { return writePresetFile (file, someRecord()); } },
+        { "preset save", "Pad.J294Preset", [] (const juce::File& file) { return static_cast<bool> (writePresetFile (file, someRecord())); } },
         { "description and tags", "Pad.J294Preset",
-          [] (const juce::File& file) { return updatePresetMetadata (file, "new note", { "new" }); } },
+          [] (const juce::File& file) { return static_cast<bool> (updatePresetMetadata (file, "new note", { "new" })); } },
         { "mapping file", "Current.j294midi", [&] (const juce::File& file) { return processor.midiMap.saveToFile (file); } },
         { "new preset", "Fresh.J294Preset",
           [] (const juce::File& file) { return writeNewPresetFile (file, someRecord()) == NewPresetWrite::written; } },
@@ -112,16 +130,167 @@ TEST (DurableFiles, AFailedSyncOfTheDataKeepsTheOldFileAndReportsTheFailure)
     }
 }
 
-TEST (DurableFiles, AFailedSyncOfTheFolderIsReportedAfterTheRename)
+TEST (DurableFiles, FolderSyncsTheFileSystemDoesNotOfferAreNoFailures)
 {
+    // Shared folders of virtual machines answer a folder's fsync with EINVAL, others with ENOTSUP:
+    // the rename is all the guarantee such a file system gives. Any other error comes after the new
+    // file is in place, so the write is done but unconfirmed, never "could not write".
+    PluginProcessor processor;  // the mapping file needs its parameters
     const auto folder = freshFolder ("durable");
-    const auto file = folder.getChildFile ("Pad.J294Preset");
-    ASSERT_TRUE (writePresetFile (file, PresetData()));
-    const FailingSyncs failing (2);  // the data syncs, the folder does not
-    EXPECT_FALSE (writePresetFile (file, someRecord()));
-    PresetData record;
-    ASSERT_TRUE (readPresetFile (file, record));
-    EXPECT_EQ (record.params["vn_j294_drive_s"], 7.0f) << "the new data is in place; only its survival was not confirmed";
+    const auto preset = folder.getChildFile ("Pad.J294Preset");
+    const auto mapping = folder.getChildFile ("Live.j294midi");
+    ASSERT_TRUE (writePresetFile (preset, PresetData()));
+
+    const std::pair<int, bool> cases[] = { { EINVAL, true }, { ENOTSUP, true }, { EOPNOTSUPP, true }, { EIO, false } };
+    float drive = 1.0f;
+    for (const auto& [error, confirmed] : cases)
+    {
+        SCOPED_TRACE (std::strerror (error));
+        auto record = someRecord();
+        record.params["vn_j294_drive_s"] = ++drive;
+        const FailingSyncs folders (1, error, true);
+        const auto write = writePresetFile (preset, record);
+        EXPECT_TRUE (write);
+        EXPECT_EQ (write.confirmed(), confirmed);
+        PresetData read;
+        ASSERT_TRUE (readPresetFile (preset, read));
+        EXPECT_EQ (read.params["vn_j294_drive_s"], drive) << "the new data is in place";
+
+        EXPECT_TRUE (writeGlobalSetting ("scope_style", (int) drive)) << "the setting is saved";
+        EXPECT_TRUE (processor.midiMap.saveToFile (mapping).wasOk()) << "the mapping is saved";
+        EXPECT_EQ (namesIn (folder), juce::StringArray ({ "Live.j294midi", "Pad.J294Preset" })) << "nothing left behind";
+    }
+}
+
+TEST (DurableFiles, AReplacingWriteGoesThroughLinksAndKeepsTheirFileMode)
+{
+    // A file kept in two places (a preset linked into a second folder, a dotfile manager's link) must
+    // stay one file; a link that leads to no file is never replaced by one.
+    const auto root = freshFolder ("links");
+    const auto here = root.getChildFile ("here");
+    const auto there = root.getChildFile ("there");
+    ASSERT_TRUE (here.createDirectory() && there.createDirectory());
+    const auto shared = there.getChildFile ("Shared.txt");
+    const auto link = here.getChildFile ("Link.txt");
+
+    struct Case
+    {
+        const char* name;
+        std::function<void()> make;  // makes the link at "here/Link.txt" (and what it leads to)
+        mode_t mode;                 // of the file it leads to; 0: no file is written
+        const char* reason;
+    };
+    const auto pathOf = [] (const juce::File& f) { return f.getFullPathName().toStdString(); };
+    const auto namesInBoth = [&]
+    {
+        auto names = namesIn (here);
+        names.addArray (namesIn (there));
+        return names;
+    };
+    const auto linkTo = [&] (const std::string& text, const juce::File& at) { return ::symlink (text.c_str(), pathOf (at).c_str()) == 0; };
+    const Case cases[] = {
+        { "relative link", [&] { linkTo ("../there/Shared.txt", link); }, 0600, "" },
+        { "absolute link", [&] { linkTo (pathOf (shared), link); }, 0664, "" },
+        { "chain of two", [&] { linkTo ("Middle.txt", link); linkTo ("../there/Shared.txt", here.getChildFile ("Middle.txt")); }, 0644, "" },
+        { "link in the same folder", [&] { linkTo ("Real.txt", link); }, 0640, "" },
+        { "link to nowhere", [&] { linkTo ("../there/Gone.txt", link); }, 0, "it is a link that leads nowhere" },
+        { "loop of links", [&] { linkTo ("Link.txt", link); }, 0, "it is a link that leads nowhere" },
+        { "link to a folder", [&] { linkTo ("../there", link); }, 0, "it is a link to something that is not a file" },
+        { "link to a pipe", [&] { ::mkfifo (pathOf (there.getChildFile ("Pipe")).c_str(), 0644); linkTo ("../there/Pipe", link); },
+          0, "it is a link to something that is not a file" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        for (const auto& folder : { here, there })
+            for (const auto& entry : folder.findChildFiles (juce::File::findFilesAndDirectories, false, "*", juce::File::FollowSymlinks::no))
+                if (::unlink (pathOf (entry).c_str()) != 0)
+                    entry.deleteRecursively();
+        ASSERT_TRUE (shared.replaceWithText ("old"));
+        ASSERT_TRUE (here.getChildFile ("Real.txt").replaceWithText ("old"));
+        c.make();
+        char before[4096] = {};
+        ASSERT_GT (::readlink (pathOf (link).c_str(), before, sizeof (before) - 1), 0);
+
+        char resolved[PATH_MAX] = {};
+        const auto target = ::realpath (pathOf (link).c_str(), resolved) != nullptr ? juce::File (juce::String::fromUTF8 (resolved)) : juce::File();
+        if (c.mode != 0)
+        {
+            ASSERT_EQ (::chmod (pathOf (target).c_str(), c.mode), 0);
+            ASSERT_EQ (::chown (pathOf (target).c_str(), (uid_t) -1, 100), 0);
+        }
+        const auto namesBefore = namesInBoth();
+
+        const auto write = j294::replaceFileDurably (link, "new", 3);
+        EXPECT_EQ (static_cast<bool> (write), c.mode != 0);
+        EXPECT_EQ (write.reason, c.reason);
+
+        struct stat info {};
+        ASSERT_EQ (::lstat (pathOf (link).c_str(), &info), 0);
+        EXPECT_TRUE (S_ISLNK (info.st_mode)) << "the link stays a link";
+        char after[4096] = {};
+        ASSERT_GT (::readlink (pathOf (link).c_str(), after, sizeof (after) - 1), 0);
+        EXPECT_STREQ (after, before) << "and leads where it led";
+        EXPECT_EQ (namesInBoth(), namesBefore) << "nothing else was made or left behind";
+        if (c.mode != 0)
+        {
+            EXPECT_EQ (target.loadFileAsString(), "new");
+            ASSERT_EQ (::stat (pathOf (target).c_str(), &info), 0);
+            EXPECT_EQ (info.st_mode & 07777, c.mode) << "the file keeps its mode";
+            EXPECT_EQ (info.st_gid, 100u) << "and its group";
+        }
+        else
+        {
+            EXPECT_EQ (shared.loadFileAsString(), "old");
+        }
+    }
+}
+
+TEST (DurableFiles, ModesOfNewAndReplacedFiles)
+{
+    const auto folder = juce::File ("/tmp").getNonexistentChildFile ("j294-modes", "");
+    ASSERT_TRUE (folder.createDirectory());
+    ::chmod (folder.getFullPathName().toRawUTF8(), 0777);
+
+    // A new file has the usual mode under the umask.
+    const auto previousMask = ::umask (027);
+    const auto fresh = folder.getChildFile ("Fresh.txt");
+    EXPECT_TRUE (j294::replaceFileDurably (fresh, "x", 1));
+    ::umask (previousMask);
+    struct stat info {};
+    ASSERT_EQ (::stat (fresh.getFullPathName().toRawUTF8(), &info), 0);
+    EXPECT_EQ (info.st_mode & 0777, 0640u);
+
+    // An ordinary user keeps the mode of a group's file even where it may not keep the group.
+    const auto grouped = folder.getChildFile ("Grouped.txt");
+    ASSERT_TRUE (grouped.replaceWithText ("old"));
+    ASSERT_EQ (::chown (grouped.getFullPathName().toRawUTF8(), 65534, 100), 0);
+    ASSERT_EQ (::chmod (grouped.getFullPathName().toRawUTF8(), 0660), 0);
+    EXPECT_TRUE (j294test::passesAsNobody ([&]
+    {
+        struct stat after {};
+        return j294::replaceFileDurably (grouped, "new", 3) && ::stat (grouped.getFullPathName().toRawUTF8(), &after) == 0
+               && (after.st_mode & 07777) == 0660 && grouped.loadFileAsString() == "new";
+    }));
+    folder.deleteRecursively();
+}
+
+TEST (DurableFiles, TemporaryNamesFitBesideTheLongestName)
+{
+    PluginProcessor processor;
+    const auto folder = freshFolder ("durable");
+    const auto longest = juce::String::repeatedString ("m", 255 - (int) juce::String (".j294midi").length()) + ".j294midi";
+    ASSERT_EQ (longest.getNumBytesAsUTF8(), 255u);
+    const auto mapping = folder.getChildFile (longest);
+    for (int save = 0; save < 2; ++save)
+        EXPECT_TRUE (processor.midiMap.saveToFile (mapping).wasOk()) << "save " << save;
+    EXPECT_EQ (namesIn (folder), juce::StringArray (longest));
+
+    const auto temporary = j294::temporarySiblingOf (mapping);
+    EXPECT_EQ (temporary.getParentDirectory(), folder);
+    EXPECT_TRUE (temporary.getFileName().startsWith (".j294-"));
+    EXPECT_EQ (temporary.getFileName().length(), 14);
 }
 
 TEST (DurableFiles, TheTrashNeverMovesAnItemWhoseRecordWasNotSynced)

@@ -195,8 +195,8 @@ TEST (PresetFile, FailedWritesChangeNothingAndLeaveNoTemporaryFile)
 
 TEST (PresetFile, TheLongestNameTheRulesAllowSavesEveryTime)
 {
-    // The hidden temporary sibling adds ".", "_temp" and the random digits to the file name; it must
-    // stay within the file system's 255 bytes however many digits the random number has.
+    // The hidden temporary sibling beside the file must stay within the file system's 255 bytes
+    // whatever the preset's name is.
     const auto folder = scratchFolder();
     const auto limit = PresetLimits::nameAndExtensionBytes - (int) juce::String (".J294Preset").getNumBytesAsUTF8();
     const auto name = juce::String::repeatedString ("n", limit);
@@ -340,4 +340,63 @@ TEST (PresetFile, StoreDefaultWidthCreatesOrUpdatesTheDefault)
 
     writeWrapped (file, "<OTHER/>");
     EXPECT_FALSE (storeDefaultWindowWidth (1000));
+}
+
+TEST (PresetFile, APresetThatIsALinkIsWrittenWhereTheBankWouldLoadItFrom)
+{
+    // One preset kept in two folders stays one preset whichever write reaches it; a link the bank
+    // would not list is never written through, nor replaced by a file of its own.
+    const auto root = presetBankRoot();
+    const auto shared = root.getChildFile ("Shared/Init.J294Preset");
+    const auto outside = scratchFolder().getChildFile ("Outside.J294Preset");
+    const auto link = root.getChildFile ("Mine/Init.J294Preset");
+    ASSERT_TRUE (link.getParentDirectory().createDirectory());
+
+    struct Case
+    {
+        const char* name;
+        std::string linkText;
+        juce::File target;  // the file behind the link; none: the link leads nowhere
+        bool writable;
+    };
+    const Case cases[] = {
+        { "inside the bank", "../Shared/Init.J294Preset", shared, true },
+        { "out of the bank", outside.getFullPathName().toStdString(), outside, false },
+        { "to nowhere", "../Shared/Gone.J294Preset", {}, false },
+    };
+    const juce::String refusal ("\"Init\" is a link that leads to no preset in the bank, so it was left as it is. "
+                                "Point it at a preset or remove it, then save again.");
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        for (const auto& file : { shared, outside })
+            ASSERT_TRUE (writePresetFile (file, PresetData()));
+        link.deleteFile();
+        ASSERT_EQ (::symlink (c.linkText.c_str(), link.getFullPathName().toRawUTF8()), 0);
+
+        EXPECT_EQ (checkSaveTarget (link), c.writable ? juce::String() : refusal);
+        EXPECT_EQ (static_cast<bool> (writePresetFile (link, sampleRecord())), c.writable);
+        EXPECT_EQ (static_cast<bool> (updatePresetMetadata (link, "note", { "tag" })), c.writable);
+        EXPECT_TRUE (link.isSymbolicLink());
+        EXPECT_EQ (link.getLinkedTarget(), link.getParentDirectory().getChildFile (juce::String (c.linkText)));
+        if (c.target != juce::File())
+        {
+            PresetData record;
+            ASSERT_TRUE (readPresetFile (c.target, record));
+            EXPECT_EQ (record.note.isNotEmpty(), c.writable) << "only a listed link writes its file";
+        }
+    }
+
+    // The startup Default as a link: its sound and its window size go to the file it leads to.
+    const auto defaultFile = defaultPresetFile();
+    defaultFile.deleteFile();
+    ASSERT_TRUE (writePresetFile (shared, PresetData()));
+    ASSERT_EQ (::symlink ("Shared/Init.J294Preset", defaultFile.getFullPathName().toRawUTF8()), 0);
+    ASSERT_TRUE (storeDefaultWindowWidth (1000));
+    ASSERT_TRUE (writePresetFile (defaultFile, sampleRecord()));
+    EXPECT_TRUE (defaultFile.isSymbolicLink());
+    EXPECT_EQ (readDefaultWindowWidth(), 1000);
+    PresetData record;
+    ASSERT_TRUE (readPresetFile (shared, record));
+    EXPECT_EQ (record.params, sampleRecord().params);
 }

@@ -163,6 +163,7 @@ void VNBankBrowser::applySave (const juce::String& name, const juce::String& des
     }
 
     juce::String favouritesError;
+    auto confirmed = true;
     if (saveAs)
     {
         // Never over a file that appeared after the plan was made.
@@ -179,19 +180,23 @@ void VNBankBrowser::applySave (const juce::String& name, const juce::String& des
     }
     else if (! renaming)
     {
-        if (! writePresetFile (target, record))
+        const auto write = writePresetFile (target, record);
+        if (! write)
         {
             setStatus ("Could not write that file.");
             return;
         }
+        confirmed = write.confirmed();
     }
     else
     {
-        if (! writePresetFile (plan.fileToRemove, record))
+        const auto write = writePresetFile (plan.fileToRemove, record);
+        if (! write)
         {
             setStatus ("Could not write that file. Nothing was changed.");
             return;
         }
+        confirmed = write.confirmed();
         if (! moveWithoutReplace (plan.fileToRemove, target))
         {
             // The settings are saved, under the old name.
@@ -223,6 +228,8 @@ void VNBankBrowser::applySave (const juce::String& name, const juce::String& des
     if (! saveAs && ! renaming && target.getParentDirectory() == root && target != defaultPresetFile()
         && target.getFileNameWithoutExtension().startsWith ("Default"))
         status << " - your startup Default is kept unchanged";
+    if (! confirmed)
+        status << ". " << unconfirmedWriteNote;
     if (favouritesError.isNotEmpty())
         status << " Its star DID NOT FOLLOW the new name: the favorites list could not be saved.";
     setStatus (status);
@@ -249,7 +256,8 @@ void VNBankBrowser::saveStartupDefault()
         return;
     }
 
-    if (! writePresetFile (file, record))
+    const auto written = writePresetFile (file, record);
+    if (! written)
     {
         setStatus ("Could not write the startup default.");
         return;
@@ -264,5 +272,8 @@ void VNBankBrowser::saveStartupDefault()
         if (rowPaths[row] == file.getFullPathName())
             presetList.selectRow (row);
 
-    setStatus ("Saved as the startup default (in the bank root); every new insert of J294 starts here. Save over it again to change it.");
+    juce::String status ("Saved as the startup default (in the bank root); every new insert of J294 starts here. Save over it again to change it.");
+    if (! written.confirmed())
+        status << " " << unconfirmedWriteNote;
+    setStatus (status);
 }

@@ -150,7 +150,8 @@ void VNBankBrowser::editMetadataOf (const juce::File& file)
         }
 
         const auto renewRecord = recordFollowsWrite (processor, file);
-        if (! updatePresetMetadata (file, description, splitTags (tagsText)))
+        const auto written = updatePresetMetadata (file, description, splitTags (tagsText));
+        if (! written)
         {
             setStatus ("Could not update that preset's description and tags.");
             return;
@@ -163,7 +164,10 @@ void VNBankBrowser::editMetadataOf (const juce::File& file)
         updateInfoStrip (presetList.getSelectedRow());
         if (viewMode != ViewMode::Folder)
             rebuildViewLater();
-        setStatus ("Description and tags updated for " + quotedDisplayName (file.getFileNameWithoutExtension()) + ".");
+        auto status = "Description and tags updated for " + quotedDisplayName (file.getFileNameWithoutExtension()) + ".";
+        if (! written.confirmed())
+            status << " " << unconfirmedWriteNote;
+        setStatus (status);
     };
 
     panel.setVisible (true);
@@ -201,7 +205,8 @@ void VNBankBrowser::toggleTag (const juce::File& file, const juce::String& tag)
     }
 
     const auto renewRecord = recordFollowsWrite (processor, file);
-    if (! updatePresetMetadata (file, record.note, tags))
+    const auto written = updatePresetMetadata (file, record.note, tags);
+    if (! written)
     {
         setStatus ("Could not update that preset's tags.");
         return;
@@ -213,7 +218,10 @@ void VNBankBrowser::toggleTag (const juce::File& file, const juce::String& tag)
     if (viewMode != ViewMode::Folder)
         rebuildViewLater();
     updateInfoStrip (presetList.getSelectedRow());
-    setStatus (quotedDisplayName (tag) + (removal ? " removed from " : " added to ") + quotedDisplayName (file.getFileNameWithoutExtension()) + ".");
+    auto status = quotedDisplayName (tag) + (removal ? " removed from " : " added to ") + quotedDisplayName (file.getFileNameWithoutExtension()) + ".";
+    if (! written.confirmed())
+        status << " " << unconfirmedWriteNote;
+    setStatus (status);
 }
 
 //==============================================================================

@@ -1,0 +1,199 @@
+// What the browser's writes leave on disk where users keep files their own way: presets and settings
+// that are links, and folders the file system cannot sync. Driven through the window's peer.
+#include "BrowserTestSupport.h"
+
+#include "platform/DurableFiles.h"
+#include "presets/GlobalSettingsFile.h"
+#include "presets/PresetTexts.h"
+
+#include <cerrno>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace browsertest;
+using widgettest::DesktopDriver;
+
+namespace
+{
+bool isLink (const juce::File& file)
+{
+    struct stat info {};
+    return ::lstat (file.getFullPathName().toRawUTF8(), &info) == 0 && S_ISLNK (info.st_mode);
+}
+
+float storedDrive (const juce::File& file)
+{
+    PresetData record;
+    EXPECT_TRUE (readPresetFile (file, record)) << file.getFullPathName();
+    return record.params[ParameterIds::driveId];
+}
+
+/** A folder sync that fails with the given errno while it lives; the data syncs still work. */
+class UnsyncableFolders
+{
+public:
+    explicit UnsyncableFolders (int errorToGive)
+    {
+        error = errorToGive;
+        saved = j294::durable_detail::syncDescriptor;
+        j294::durable_detail::syncDescriptor = [] (int fd)
+        {
+            struct stat info {};
+            if (::fstat (fd, &info) == 0 && S_ISDIR (info.st_mode))
+            {
+                errno = error;
+                return -1;
+            }
+            return ::fsync (fd);
+        };
+    }
+    ~UnsyncableFolders() { j294::durable_detail::syncDescriptor = saved; }
+
+private:
+    static inline int error = 0;
+    int (*saved) (int) = nullptr;
+};
+
+/** The browser on the desktop with the preset of the given folder loaded by a click on its row, as a
+    person does it. */
+struct OnScreen
+{
+    OnScreen (BrowserFixture& fixture, const juce::String& folderName, const juce::String& presetName)
+        : f (fixture), b (fixture.open()), window (b)
+    {
+        b.setBrowserVisible (true);
+        b.stopTimer();
+        if (folderName.isNotEmpty())
+            clickFolder (folderName);
+        clickPreset (presetName);
+    }
+
+    void clickFolder (const juce::String& name)
+    {
+        const auto index = b.folderPaths.indexOf (presetBankRoot().getChildFile (name).getFullPathName());
+        ASSERT_GE (index, 0) << name;
+        const auto area = b.folderList.getRowPosition (VNBankBrowser::rowOfFolder (index), true) + b.folderList.getPosition();
+        window.pause();
+        window.click (area.getCentre().toFloat());
+        dispatchFor (20);
+    }
+
+    void clickPreset (const juce::String& name)
+    {
+        const auto row = f.rowOf (name);
+        ASSERT_GE (row, 0) << name;
+        window.pause();
+        window.click (rowPoint (row, false));
+        dispatchFor (20);
+    }
+
+    juce::Point<float> rowPoint (int row, bool onStar)
+    {
+        const auto area = b.presetList.getRowPosition (row, true) + b.presetList.getPosition();
+        const auto star = VNBankBrowser::starSquare (area.getHeight());
+        return (onStar ? area.getTopLeft() + star.getCentre() : juce::Point<int> (area.getX() + 150, area.getCentreY())).toFloat();
+    }
+
+    /** Ctrl+S and a click on OK: SAVE over the loaded preset. */
+    void save()
+    {
+        ASSERT_TRUE (b.getPeer()->handleKeyPress (juce::KeyPress ('s', juce::ModifierKeys::ctrlModifier, 0)));
+        ASSERT_TRUE (b.savePanel.isVisible());
+        window.pause();
+        window.click (b.getLocalPoint (&b.savePanel.okButton, b.savePanel.okButton.getLocalBounds().getCentre()).toFloat());
+        dispatchFor (20);
+    }
+
+    void setDrive (float value)
+    {
+        auto* drive = f.processor.apvts.getParameter (ParameterIds::driveId);
+        drive->setValueNotifyingHost (drive->convertTo0to1 (value));
+    }
+
+    BrowserFixture& f;
+    VNBankBrowser& b;
+    DesktopDriver window;
+};
+} // namespace
+
+TEST (BrowserFilesOnDisk, SavingOverALinkedPresetWritesThePresetItSharesAndKeepsTheLink)
+{
+    J294_NEEDS_DISPLAY();
+    BrowserFixture f;
+    const auto shared = writePreset ("Shared/Lead", {}, {}, 3.0f);
+    ::chmod (shared.getFullPathName().toRawUTF8(), 0600);
+    const auto link = presetBankRoot().getChildFile ("Mine/Lead" + ProductNames::presetExtension);
+    ASSERT_TRUE (link.getParentDirectory().createDirectory());
+    ASSERT_EQ (::symlink ("../Shared/Lead.J294Preset", link.getFullPathName().toRawUTF8()), 0);
+
+    OnScreen screen (f, "Mine", "Lead");
+    ASSERT_EQ (f.processor.getCurrentPresetFile(), link);
+    EXPECT_FLOAT_EQ (f.drive(), 3.0f);
+    screen.setDrive (8.0f);
+    screen.save();
+
+    EXPECT_EQ (f.browser->statusText, "Saved Lead");
+    EXPECT_TRUE (isLink (link)) << "the link stays a link";
+    EXPECT_FLOAT_EQ (storedDrive (shared), 8.0f) << "the one preset in two folders got the new sound";
+    struct stat info {};
+    ASSERT_EQ (::stat (shared.getFullPathName().toRawUTF8(), &info), 0);
+    EXPECT_EQ (info.st_mode & 0777, 0600u) << "a private preset stays private";
+
+    // The loaded record follows the write: the next SAVE goes through too.
+    screen.setDrive (9.0f);
+    screen.save();
+    EXPECT_EQ (f.browser->statusText, "Saved Lead");
+    EXPECT_FLOAT_EQ (storedDrive (shared), 9.0f);
+}
+
+TEST (BrowserFilesOnDisk, SavesWhereFoldersCannotBeSyncedAreSavesAndTheNextOneIsNotRefused)
+{
+    J294_NEEDS_DISPLAY();
+    const std::pair<int, juce::String> cases[] = {
+        { EINVAL, "Saved Keep" },  // what a virtual machine's shared folder answers
+        { ENOTSUP, "Saved Keep" },
+        { EIO, "Saved Keep. " + unconfirmedWriteNote },
+    };
+    for (const auto& [error, status] : cases)
+    {
+        SCOPED_TRACE (std::strerror (error));
+        BrowserFixture f;
+        const auto keep = writePreset ("Keep", {}, {}, 3.0f);
+        OnScreen screen (f, {}, "Keep");
+        const UnsyncableFolders folders (error);
+        for (const float drive : { 7.0f, 8.0f })
+        {
+            screen.setDrive (drive);
+            screen.save();
+            EXPECT_EQ (f.browser->statusText, status) << drive;
+            EXPECT_FLOAT_EQ (storedDrive (keep), drive);
+        }
+    }
+}
+
+TEST (BrowserFilesOnDisk, AStarIsWrittenThroughALinkedSettingsFile)
+{
+    J294_NEEDS_DISPLAY();
+    BrowserFixture f;
+    writePreset ("Lead");
+    // A dotfile manager keeps the real settings file elsewhere and links it into place.
+    const auto settings = globalSettingsOptions().getDefaultFile();
+    const auto dotfile = juce::File (j294test::temporaryHome()).getChildFile ("dotfiles/j294-settings.xml");
+    ASSERT_TRUE (dotfile.getParentDirectory().createDirectory());
+    ASSERT_TRUE (writeGlobalSetting ("scope_style", 1));
+    ASSERT_TRUE (settings.moveFileTo (dotfile));
+    ASSERT_EQ (::symlink (dotfile.getFullPathName().toRawUTF8(), settings.getFullPathName().toRawUTF8()), 0);
+
+    auto& b = f.open();
+    DesktopDriver window (b);
+    b.setBrowserVisible (true);
+    b.stopTimer();
+    const auto area = b.presetList.getRowPosition (f.rowOf ("Lead"), true) + b.presetList.getPosition();
+    window.click ((area.getTopLeft() + VNBankBrowser::starSquare (area.getHeight()).getCentre()).toFloat());
+    dispatchFor (20);
+
+    EXPECT_TRUE (isFavourite (presetBankRoot().getChildFile ("Lead" + ProductNames::presetExtension)));
+    EXPECT_TRUE (isLink (settings)) << "the user's link stays";
+    EXPECT_TRUE (dotfile.loadFileAsString().contains ("Lead" + ProductNames::presetExtension)) << "the dotfile has the star";
+    EXPECT_TRUE (dotfile.loadFileAsString().contains ("scope_style")) << "and keeps the other settings";
+}
