@@ -1,6 +1,7 @@
 // readdir with the entry's kind and no string built from its name.
 #include "platform/DirectoryReader.h"
 
+#include <cerrno>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -66,8 +67,17 @@ bool DirectoryReader::next (Entry& entry)
     if (dir == nullptr)
         return false;
 
-    while (const auto* found = ::readdir (dir.get()))
+    for (;;)
     {
+        // readdir tells its end from an error only through errno.
+        errno = 0;
+        const auto* found = ::readdir (dir.get());
+        if (found == nullptr)
+        {
+            readFailed = errno != 0;
+            return false;
+        }
+
         const char* name = found->d_name;
         if (std::strcmp (name, ".") == 0 || std::strcmp (name, "..") == 0)
             continue;
@@ -82,6 +92,5 @@ bool DirectoryReader::next (Entry& entry)
         }
         return true;
     }
-    return false;
 }
 }

@@ -34,6 +34,9 @@ public:
     DirectoryReader (const DirectoryReader& parent, const char* rawName);
 
     bool isOpen() const noexcept { return dir != nullptr; }
+    /** True when the folder did not open or reading it stopped at an error instead of at its end:
+        the entries next gave are then not all the folder holds. */
+    bool failed() const noexcept { return dir == nullptr || readFailed; }
     int descriptor() const noexcept;
 
     struct Entry
@@ -61,6 +64,7 @@ private:
         void operator() (DIR* d) const noexcept { ::closedir (d); }
     };
     std::unique_ptr<DIR, Closer> dir;
+    bool readFailed = false;
 
     explicit DirectoryReader (int openedDescriptor);
 };

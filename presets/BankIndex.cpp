@@ -178,22 +178,89 @@ public:
             listed.reserve (previous->entries.size());
     }
 
-    /** folderText: the folder's path relative to the root ("" for the root itself). */
+    /** folderText: the folder's path relative to the root ("" for the root itself). Each folder is
+        closed before the next one is opened, so a bank nested however deep costs one descriptor: the
+        folders still to read wait in a list instead of each holding its own folder open. */
     juce::int64 scan (const juce::String& folderPath, const juce::String& folderText)
     {
         juce::uint64 sum = 0;
-        j294::DirectoryReader reader { juce::File (folderPath) };
+        std::vector<Folder> pending { { folderPath, folderText } };
+        while (! pending.empty())
+        {
+            const auto folder = std::move (pending.back());
+            pending.pop_back();
+            const auto firstFound = pending.size();
+            if (! readFolder (folder, sum, pending))
+                break;
+            // Taken from the back: reversed, the sub-folders are entered in the order they were read.
+            std::reverse (pending.begin() + (std::ptrdiff_t) firstFound, pending.end());
+        }
+        return (juce::int64) sum;
+    }
+
+    /** Entries passed over because their names are not UTF-8. */
+    int unshowableNames = 0;
+    /** Folders that could not be opened or read to their end. */
+    int unreadableFolders = 0;
+
+    /** Every listed file in walk order: its position in previous when its entry is reused there,
+        else -1 - its position in fresh. Reused entries are copied only once their final place is
+        known, so a rescan copies each of them once, straight into the new index. */
+    std::vector<int> listed;
+    /** Entries made by this walk, in walk order. */
+    std::vector<BankIndex::Entry> fresh;
+
+    /** Appends the listed entries to entries in walk order. */
+    void appendInWalkOrder (std::vector<BankIndex::Entry>& entries)
+    {
+        entries.reserve (entries.size() + listed.size());
+        for (const auto item : listed)
+        {
+            if (item >= 0)
+                entries.push_back (previous->entries[(size_t) item]);
+            else
+                entries.push_back (std::move (fresh[(size_t) (-1 - item)]));
+        }
+    }
+
+    /** Appends the listed entries to entries in natural path order. True when they are copies of
+        the previous index's entries, all of them and in the same order. */
+    bool appendSorted (std::vector<BankIndex::Entry>& entries, int rootLength);
+
+private:
+    struct Folder
+    {
+        juce::String path;
+        /** The path relative to the root, as scan takes it. */
+        juce::String text;
+    };
+
+    juce::Thread* const thread;
+    BankIndex* const index;
+    const BankIndex* const previous;
+    int& budget;
+    const PreviousEntries previousEntries;
+    const BankLinks links;
+
+    /** Adds the folder's entries to sum and lists its files, and appends its sub-folders to
+        subFolders in the order they were read. False when the walk must stop. */
+    bool readFolder (const Folder& folder, juce::uint64& sum, std::vector<Folder>& subFolders)
+    {
+        j294::DirectoryReader reader { juce::File (folder.path) };
         if (! reader.isOpen())
-            return 0;
+        {
+            ++unreadableFolders;
+            return ! shouldStop (thread);
+        }
         const int dirFd = reader.descriptor();
-        const auto prefix = folderPath.endsWithChar ('/') ? folderPath : folderPath + "/";
+        const auto prefix = folder.path.endsWithChar ('/') ? folder.path : folder.path + "/";
         const auto prefixHash = (juce::uint64) prefix.hashCode64();
 
         j294::DirectoryReader::Entry entry;
         while (reader.next (entry))
         {
             if (shouldStop (thread))
-                break;
+                return false;
 
             // Hidden entries are not part of the bank.
             if (entry.isHidden())
@@ -226,10 +293,7 @@ public:
             if (S_ISDIR (info.st_mode))
             {
                 const auto& folderName = name.string();
-                const auto sub = scan (prefix + folderName, folderText.isEmpty() ? folderName : folderText + "/" + folderName);
-                if (shouldStop (thread))
-                    break;
-                sum += (juce::uint64) sub;
+                subFolders.push_back ({ prefix + folderName, folder.text.isEmpty() ? folderName : folder.text + "/" + folderName });
             }
             else if (mayBePreset && S_ISREG (info.st_mode))  // a pipe or device is no preset
             {
@@ -238,47 +302,15 @@ public:
                 const auto baseName = name.string().upToLastOccurrenceOf (".", false, false);
                 if (isTempName (baseName))
                     continue;
-                if (! addEntry (prefix, name.string(), baseName, folderText, modified))
-                    break;
+                if (! addEntry (prefix, name.string(), baseName, folder.text, modified))
+                    return false;
             }
         }
-        return (juce::int64) sum;
+
+        if (reader.failed())
+            ++unreadableFolders;
+        return ! shouldStop (thread);
     }
-
-    /** Entries passed over because their names are not UTF-8. */
-    int unshowableNames = 0;
-
-    /** Every listed file in walk order: its position in previous when its entry is reused there,
-        else -1 - its position in fresh. Reused entries are copied only once their final place is
-        known, so a rescan copies each of them once, straight into the new index. */
-    std::vector<int> listed;
-    /** Entries made by this walk, in walk order. */
-    std::vector<BankIndex::Entry> fresh;
-
-    /** Appends the listed entries to entries in walk order. */
-    void appendInWalkOrder (std::vector<BankIndex::Entry>& entries)
-    {
-        entries.reserve (entries.size() + listed.size());
-        for (const auto item : listed)
-        {
-            if (item >= 0)
-                entries.push_back (previous->entries[(size_t) item]);
-            else
-                entries.push_back (std::move (fresh[(size_t) (-1 - item)]));
-        }
-    }
-
-    /** Appends the listed entries to entries in natural path order. True when they are copies of
-        the previous index's entries, all of them and in the same order. */
-    bool appendSorted (std::vector<BankIndex::Entry>& entries, int rootLength);
-
-private:
-    juce::Thread* const thread;
-    BankIndex* const index;
-    const BankIndex* const previous;
-    int& budget;
-    const PreviousEntries previousEntries;
-    const BankLinks links;
 
     /** Whether the link at path stands for a preset; info then describes the file it leads to. */
     bool presetLinkTarget (const juce::String& path, struct stat& info) const
@@ -413,6 +445,7 @@ bool rebuildIndex (const juce::File& root, juce::Thread* thread, BankIndex& inde
     Walk walk (root, thread, &index, previous, readBudget);
     index.fingerprint = walk.scan (root.getFullPathName(), {});
     index.unshowableNames = walk.unshowableNames;
+    index.unreadableFolders = walk.unreadableFolders;
 
     if (shouldStop (thread))
     {

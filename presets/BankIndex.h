@@ -37,6 +37,9 @@ struct BankIndex
     /** Files and folders passed over because their names are not UTF-8 (contents of such a folder
         are not counted: they cannot be reached). */
     int unshowableNames = 0;
+    /** Folders the scan could not open or read to their end (another owner's folder, a read
+        error, a path longer than the system takes): the presets in them are missing from entries. */
+    int unreadableFolders = 0;
     juce::int64 fingerprint = 0;
 };
 

@@ -278,6 +278,12 @@ private:
                 ++contents.otherFiles;
             }
         }
+
+        if (reader.failed())
+        {
+            contents.unreadable = true;
+            contents.complete = false;
+        }
     }
 };
 } // namespace

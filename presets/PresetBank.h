@@ -46,9 +46,12 @@ struct FolderContents
     int hiddenItems = 0;
     /** Visible sub-folders: they go with the folder even when they hold nothing. */
     int visibleFolders = 0;
-    /** False when the walk stopped at its entry limit or at maxDepth: the figures are then lower
-        bounds. */
+    /** False when the walk stopped at its entry limit or at maxDepth, or could not read a folder:
+        the figures are then lower bounds. */
     bool complete = true;
+    /** True when the folder or one below it could not be opened or read to its end (another
+        owner's folder, say): what lies there still goes with the folder but was not counted. */
+    bool unreadable = false;
 
     /** Entries a count looks at before it stops, so that no tree keeps the message thread waiting. */
     static constexpr int maxEntries = 100000;
@@ -58,7 +61,8 @@ struct FolderContents
 
 /** Counts what lies below folder exactly as it would move with it: links are counted, never
     followed, and an entry whose name is not UTF-8 is counted too (a folder of such a name with all
-    it holds), since it goes to the Trash with its folder. Stops after entryLimit entries. */
+    it holds), since it goes to the Trash with its folder. Stops after entryLimit entries. A folder it
+    cannot open or read is not taken for an empty one: the count is then marked unreadable. */
 FolderContents countFolderContents (const juce::File& folder, int entryLimit = FolderContents::maxEntries);
 
 /** Counts the preset files and the other files below folder by countFolderContents, hidden entries

@@ -1,6 +1,7 @@
-// The bank scan: read budget and reuse, natural order, what gets no entry, unreadable files and the
-// fingerprint.
+// The bank scan: read budget and reuse, natural order, what gets no entry, unreadable files and
+// folders, deep banks and the fingerprint.
 #include "PresetTestSupport.h"
+#include "support/AsNobody.h"
 
 #include "presets/BankIndex.h"
 #include "presets/Favourites.h"
@@ -11,6 +12,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace presettest;
@@ -306,4 +310,67 @@ TEST (BankIndex, MissingRootAndStopRequestsGiveNoIndex)
     EXPECT_TRUE (partial.entries.empty());
     EXPECT_EQ (scanBankFolder (root, root, &stopped, &partial, nullptr, budget), 0);
     EXPECT_EQ (budget, 10);
+}
+
+TEST (BankIndex, ABankNestedDeeperThanTheDescriptorLimitIsScannedToTheBottom)
+{
+    const auto root = scratchFolder ("bank");
+    const auto bottom = writePreset (root.getChildFile (juce::String::repeatedString ("d/", 1100) + "Bottom.J294Preset"), "bottom");
+    writePreset (root.getChildFile ("Top.J294Preset"), "top");
+    int noBudget = 0;
+    const auto fingerprint = scanBankFolder (root, root, nullptr, nullptr, nullptr, noBudget);
+
+    // In a child process, so that the lowered limit ends with it.
+    const pid_t child = ::fork();
+    ASSERT_GE (child, 0);
+    if (child == 0)
+    {
+        const rlimit few { 64, 64 };
+        if (::setrlimit (RLIMIT_NOFILE, &few) != 0)
+            ::_exit (2);
+        BankIndex index;
+        const bool complete = rebuildIndex (root, nullptr, index, nullptr, BankScan::readBudget);
+        const auto found = index.byPath.find (bottom.getFullPathName());
+        const bool asExpected = complete && index.entries.size() == 2 && found != index.byPath.end()
+                                && index.entries[(size_t) found->second].description == "bottom"
+                                && index.unreadableFolders == 0 && index.fingerprint == fingerprint;
+        if (! asExpected)
+            std::fprintf (stderr, "%d entries, %d folders unread, fingerprint %s\n", (int) index.entries.size(),
+                          index.unreadableFolders, index.fingerprint == fingerprint ? "same" : "differs");
+        ::_exit (asExpected ? 0 : 1);
+    }
+    int status = 0;
+    ::waitpid (child, &status, 0);
+    EXPECT_TRUE (WIFEXITED (status) && WEXITSTATUS (status) == 0);
+}
+
+TEST (BankIndex, FoldersTheScanCannotOpenAreCountedAndTheirPresetsLeftOut)
+{
+    // Below /tmp and open to others, so that the unprivileged user reaches it (the private home is
+    // closed to others); the closed folders are owned by root.
+    const auto root = juce::File ("/tmp").getNonexistentChildFile ("j294-bank", "");
+    ASSERT_TRUE (root.createDirectory());
+    ::chmod (root.getFullPathName().toRawUTF8(), 0755);
+    for (const char* path : { "Open", "Fine/Deep/Also", "Closed/Inside", "Shut/Inside", "Shut/Below/Further" })
+        writePreset (root.getChildFile (juce::String (path) + ".J294Preset"), "");
+    ::chmod (root.getChildFile ("Closed").getFullPathName().toRawUTF8(), 0700);
+    ::chmod (root.getChildFile ("Shut").getFullPathName().toRawUTF8(), 0000);
+
+    // Root reads them all.
+    const auto asRoot = scan (root);
+    EXPECT_EQ (asRoot.entries.size(), 5u);
+    EXPECT_EQ (asRoot.unreadableFolders, 0);
+
+    EXPECT_TRUE (j294test::passesAsNobody ([&]
+    {
+        BankIndex index;
+        const bool complete = rebuildIndex (root, nullptr, index, nullptr, BankScan::readBudget);
+        const auto names = relativeNames (index, root);
+        const bool asExpected = complete && index.unreadableFolders == 2
+                                && names == juce::StringArray ({ "Fine/Deep/Also.J294Preset", "Open.J294Preset" });
+        if (! asExpected)
+            std::fprintf (stderr, "%d folders unread; listed %s\n", index.unreadableFolders, names.joinIntoString (", ").toRawUTF8());
+        return asExpected;
+    }));
+    root.deleteRecursively();
 }

@@ -1,8 +1,9 @@
 // Names and links as real disks hold them: names that are not UTF-8 (old archives), the longest
-// names, names that look like options or paths, and links inside, out of and into large trees,
-// through every walk of the preset store. Run in the sanitizer build, where a string built from bad
-// bytes would overrun its buffer.
+// names, names that look like options or paths, links inside, out of and into large trees, and
+// folders closed to the user, through every walk of the preset store. Run in the sanitizer build,
+// where a string built from bad bytes would overrun its buffer.
 #include "PresetTestSupport.h"
+#include "support/AsNobody.h"
 
 #include "platform/ProductConstants.h"
 #include "presets/BankIndex.h"
@@ -13,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <fcntl.h>
 #include <string>
 #include <sys/stat.h>
@@ -361,4 +363,56 @@ TEST (BankLinksRule, ACountStopsAtItsLimitAndSaysSo)
     EXPECT_FALSE (contents.complete);
     EXPECT_EQ (contents.presets, 100);
     EXPECT_TRUE (countFolderContents (folder, 110).complete);
+}
+
+TEST (FolderCount, AFolderThatCannotBeReadIsNeverTakenForAnEmptyOne)
+{
+    // Below /tmp and open to others, so that the unprivileged user reaches it (the private home is
+    // closed to others); the folders closed here are owned by root.
+    const auto folder = juce::File ("/tmp").getNonexistentChildFile ("j294-count", "");
+    const juce::String nested = juce::String::repeatedString ("a/", FolderContents::maxDepth);
+
+    struct Case
+    {
+        const char* what;
+        juce::StringArray presets;  // paths below the folder, without the extension
+        const char* closed;         // the sub-folder closed to the user, "" for the folder itself
+        mode_t mode;
+        int countedPresets;
+        int visibleFolders;
+        bool complete;
+        bool unreadable;
+    };
+    const Case cases[] = {
+        { "another owner's folder beside a preset", { "Open", "Closed/Inside" }, "Closed", 0700, 1, 1, false, true },
+        { "only a folder no one may open", { "Shut/Inside" }, "Shut", 0000, 0, 1, false, true },
+        { "the folder itself closed", { "Inside" }, "", 0700, 0, 0, false, true },
+        { "folders deeper than a count goes", { nested + "Deep" }, nullptr, 0, 0, FolderContents::maxDepth, false, false },
+        { "every folder open", { "Open", "Sub/Inside" }, nullptr, 0, 2, 1, true, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        folder.deleteRecursively();
+        ASSERT_TRUE (folder.createDirectory());
+        ::chmod (pathOf (folder).c_str(), 0755);
+        for (const auto& preset : c.presets)
+            makeFile (folder, preset + ProductNames::presetExtension);
+        if (c.closed != nullptr)
+        {
+            ASSERT_EQ (::chmod (pathOf (folder.getChildFile (c.closed)).c_str(), c.mode), 0) << c.what;
+        }
+
+        EXPECT_TRUE (j294test::passesAsNobody ([&]
+        {
+            const auto contents = countFolderContents (folder);
+            const bool asExpected = contents.presets == c.countedPresets && contents.visibleFolders == c.visibleFolders
+                                    && contents.complete == c.complete && contents.unreadable == c.unreadable;
+            if (! asExpected)
+                std::fprintf (stderr, "%s: %d presets, %d folders, complete %d, unreadable %d\n", c.what, contents.presets,
+                              contents.visibleFolders, (int) contents.complete, (int) contents.unreadable);
+            return asExpected;
+        })) << c.what;
+    }
+    folder.deleteRecursively();
 }

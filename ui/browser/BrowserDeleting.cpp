@@ -22,9 +22,10 @@ juce::String folderContentSentence (const juce::File& folder)
     const auto others = contents.otherFiles;
     const auto hidden = contents.hiddenItems;
     const auto total = presets + others + hidden;
-    // A tree too large to count in passing is described by what was counted before the walk stopped.
+    // A tree too large to count in passing, or with a part that could not be read, is described by
+    // what was counted: it may hold more, so it is never called empty.
     const juce::String atLeast (contents.complete ? "" : "at least ");
-    if (total == 0)
+    if (total == 0 && contents.complete)
         return contents.visibleFolders == 0 ? "\n\nIt is empty."
                                             : "\n\nIt holds no files, only empty sub-folders, which go with it. You can put them back from the Trash.";
 
@@ -36,6 +37,8 @@ juce::String folderContentSentence (const juce::File& folder)
     else if (hidden > 0)
         text << " and " << counted (hidden, "hidden item");
     text << (total == 1 ? ", which goes with it." : ", which go with it.");
+    if (contents.unreadable)
+        text << " Part of this folder could not be read.";
     text << " You can put them back from the Trash.";
     return text;
 }

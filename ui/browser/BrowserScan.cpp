@@ -27,6 +27,11 @@ juce::String unshowableNamesMessage (int count)
            + " that cannot be shown (not UTF-8 text), so " + (one ? "it is" : "they are")
            + " left out. Rename " + (one ? "it" : "them") + " in a file manager to see " + (one ? "it" : "them") + " here.";
 }
+
+const juce::String unreadableFoldersMessage {
+    "Part of the bank could not be read (a folder J294 has no permission to open, or one nested too deep), "
+    "so the presets there are left out."
+};
 } // namespace
 
 void VNBankBrowser::applyNewIndex (juce::int64 fingerprint, std::shared_ptr<BankIndex> index, int scanGeneration)
@@ -39,6 +44,12 @@ void VNBankBrowser::applyNewIndex (juce::int64 fingerprint, std::shared_ptr<Bank
         reportedUnshowableNames = index->unshowableNames;
         if (reportedUnshowableNames > 0)
             status = unshowableNamesMessage (reportedUnshowableNames);
+    }
+    if (index != nullptr && isVisible() && index->unreadableFolders != reportedUnreadableFolders)
+    {
+        reportedUnreadableFolders = index->unreadableFolders;
+        if (reportedUnreadableFolders > 0)
+            status << (status.isEmpty() ? "" : " ") << unreadableFoldersMessage;
     }
 
     if (index != nullptr)

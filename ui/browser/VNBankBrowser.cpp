@@ -190,6 +190,7 @@ void VNBankBrowser::setBrowserVisible (bool show)
     {
         shownAt = clock();
         reportedUnshowableNames = 0;
+        reportedUnreadableFolders = 0;
         rebuildView();
         toFront (true);
         selectLoadedPreset();

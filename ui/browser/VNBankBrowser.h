@@ -444,6 +444,8 @@ public:
     juce::int64 lastFingerprint = 0;
     /** How many names that are not UTF-8 the user was last told of since the browser was shown. */
     int reportedUnshowableNames = 0;
+    /** How many folders the scan could not read the user was last told of since the browser was shown. */
+    int reportedUnreadableFolders = 0;
     /** When the browser was last shown: a double-click on the bar's name must not close it again. */
     juce::uint32 shownAt = 0;
     FingerprintThread fingerprintThread { this };

@@ -3,6 +3,7 @@
 
 #include "presets/Trash.h"
 
+#include <cstdio>
 #include <unistd.h>
 
 using namespace browsertest;
@@ -188,6 +189,8 @@ TEST (BrowserDeleting, TheFolderQuestionTellsEverythingThatGoes)
         { "a hidden link is one item and is not entered", { "A" + ext, "@.elsewhere" },
           "\n\nIt contains 1 preset and 1 hidden item, which go with it." + putBack },
         { "empty sub-folders only", { "Sub/", "Sub/Deeper/" }, "\n\nIt holds no files, only empty sub-folders, which go with it." + putBack },
+        { "sub-folders deeper than a count goes", { juce::String::repeatedString ("Sub/", FolderContents::maxDepth) },
+          "\n\nIt contains at least 0 presets, which go with it." + putBack },
         { "empty", {}, "\n\nIt is empty." },
     };
 
@@ -213,6 +216,43 @@ TEST (BrowserDeleting, TheFolderQuestionTellsEverythingThatGoes)
         b.warningPanel.cancelButton.onClick();
     }
     EXPECT_TRUE (trashedNames().isEmpty());
+}
+
+TEST (BrowserDeleting, AFolderWithAPartThatCannotBeReadIsNeverCalledEmpty)
+{
+    // Another owner's folder inside: the unprivileged user cannot open it, yet it goes with the folder.
+    struct Case
+    {
+        const char* name;
+        juce::StringArray presets;
+        juce::String sentence;
+    };
+    const Case cases[] = {
+        { "a preset beside the closed folder", { "Case/Open", "Case/Closed/Inside" },
+          "\n\nIt contains at least 1 preset, which goes with it. Part of this folder could not be read." + putBack },
+        { "the closed folder only", { "Case/Closed/Inside" },
+          "\n\nIt contains at least 0 presets, which go with it. Part of this folder could not be read." + putBack },
+    };
+
+    const HomeOpenToOthers openHome;
+    for (const auto& c : cases)
+    {
+        BrowserFixture f;
+        for (const auto& preset : c.presets)
+            writePreset (preset);
+        ASSERT_EQ (::chmod (bankFolder ("Case/Closed").getFullPathName().toRawUTF8(), 0700), 0);
+        auto& b = show (f, "Case");
+
+        EXPECT_TRUE (j294test::passesAsNobody ([&]
+        {
+            // DELETE, pressed in the folder column.
+            b.handleBrowserKey (juce::KeyPress (juce::KeyPress::deleteKey), &b.folderList);
+            const auto& question = b.warningPanel.message;
+            if (question != folderQuestion + c.sentence)
+                std::fprintf (stderr, "%s: %s\n", c.name, question.toRawUTF8());
+            return b.warningPanel.isVisible() && question == folderQuestion + c.sentence;
+        })) << c.name;
+    }
 }
 
 TEST (BrowserDeleting, AFolderGoesWholeAndTheViewMovesToItsParent)

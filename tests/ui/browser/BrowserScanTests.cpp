@@ -1,6 +1,7 @@
 // The browser's background rescans, its 250 ms tick and the status line.
 #include "BrowserTestSupport.h"
 
+#include <cstdio>
 #include <functional>
 
 using namespace browsertest;
@@ -73,6 +74,44 @@ TEST (BrowserRescan, TheBrowsersOwnWritesAreNeverReportedAsChangesOnDisk)
         f.waitForScan();
         EXPECT_EQ (b.statusText, confirmation) << write.name << ", with the next scan";
     }
+}
+
+TEST (BrowserRescan, PartOfTheBankThatCannotBeReadIsToldOnce)
+{
+    BrowserFixture f;
+    writePreset ("Open");
+    writePreset ("Closed/Inside");
+    ASSERT_EQ (::chmod (presetBankRoot().getChildFile ("Closed").getFullPathName().toRawUTF8(), 0700), 0);
+    const HomeOpenToOthers openHome;
+    auto& b = f.open();
+    b.setBrowserVisible (true);
+    b.stopTimer();
+    f.waitForScan();
+    EXPECT_TRUE (b.statusText.isEmpty()) << "root reads every folder: " << b.statusText;
+
+    // Another owner's folder, seen by the unprivileged user. The scan thread's work is done here and
+    // handed over as the thread hands it over, since the child may not run the message loop.
+    const juce::String told = "Part of the bank could not be read (a folder J294 has no permission to open, or one nested "
+                              "too deep), so the presets there are left out.";
+    EXPECT_TRUE (j294test::passesAsNobody ([&]
+    {
+        b.takeFingerprint();
+        const auto scanAndHandOver = [&b]
+        {
+            auto index = std::make_shared<BankIndex>();
+            rebuildIndex (presetBankRoot(), nullptr, *index, nullptr, BankScan::readBudget);
+            b.applyNewIndex (index->fingerprint, index, b.generation);
+        };
+        scanAndHandOver();
+        const auto first = b.statusText;
+        b.setStatus ({});
+        scanAndHandOver();
+        const auto second = b.statusText;
+        if (first != told || second.isNotEmpty())
+            std::fprintf (stderr, "first: %s\nsecond: %s\n", first.toRawUTF8(), second.toRawUTF8());
+        return first == told && second.isEmpty() && b.bankIndex->unreadableFolders == 1
+               && ! b.bankIndex->byPath.count (presetBankRoot().getChildFile ("Closed/Inside.J294Preset").getFullPathName());
+    }));
 }
 
 TEST (BrowserRescan, AHiddenBrowserOnlyStoresTheIndex)

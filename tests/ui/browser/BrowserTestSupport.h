@@ -2,6 +2,7 @@
 // processor with a browser on it, and waiting for the background scan.
 #pragma once
 
+#include "support/AsNobody.h"
 #include "support/TempHome.h"
 #include "platform/ProductConstants.h"
 #include "presets/BankIndex.h"
@@ -17,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <sys/stat.h>
 
 namespace browsertest
 {
@@ -50,6 +52,14 @@ inline void clearBank()
     presetBankRoot().createDirectory();
     saveFavourites ({});
 }
+
+/** Lets other users through the private home while it lives, so that a check run as the
+    unprivileged user reaches the bank; its folders are open to others unless a test closes one. */
+struct HomeOpenToOthers
+{
+    HomeOpenToOthers() { ::chmod (j294test::temporaryHome(), 0711); }
+    ~HomeOpenToOthers() { ::chmod (j294test::temporaryHome(), 0700); }
+};
 
 inline juce::StringArray namesOf (const juce::StringArray& paths)
 {
