@@ -1,5 +1,6 @@
 // Moving presets and folders by dropping them on the folder column, and starring by a drop on Favorites.
 #include "platform/ProductConstants.h"
+#include "presets/BankLinkMoves.h"
 #include "presets/Favourites.h"
 #include "presets/PresetBank.h"
 #include "presets/PresetTexts.h"
@@ -204,7 +205,14 @@ void VNBankBrowser::movePresetTo (const juce::String& path, int folderIndex)
     const auto loaded = processor.getLoadedPresetRecord();
     const auto movesLoaded = loaded.file == file;
     const auto loadedUnchanged = movesLoaded && ! isStale (file, loaded.stamp);
-    if (! moveWithoutReplace (file, target))
+    const auto move = movePresetKeepingLink (file, target);
+    if (move.outcome == LinkKeepingMove::Outcome::linksNotKept)
+    {
+        setStatus ("Could not move " + name + " to " + where
+                   + ": it is a link, and it could not be made to lead to the same preset from there. Nothing was moved.");
+        return;
+    }
+    if (move.outcome != LinkKeepingMove::Outcome::moved)
     {
         setStatus (couldNotMove);
         return;
@@ -282,7 +290,20 @@ void VNBankBrowser::moveFolderTo (const juce::String& path, int folderIndex)
         setStatus (where + " already has a folder called " + name + ". Rename one of them first; nothing was moved.");
         return;
     }
-    if (! moveWithoutReplace (src, target))
+    const auto move = moveFolderKeepingLinks (src, target);
+    if (move.outcome == LinkKeepingMove::Outcome::linksNotKept)
+    {
+        setStatus ("Could not move folder " + name + " to " + where + ": " + juce::String (move.links)
+                   + " link(s) inside could not be made to lead to the same place from there. Nothing was moved.");
+        return;
+    }
+    if (move.outcome == LinkKeepingMove::Outcome::tooLargeToCheck)
+    {
+        setStatus ("Could not move folder " + name + " to " + where
+                   + ": the links inside could not all be checked first. Nothing was moved.");
+        return;
+    }
+    if (move.outcome != LinkKeepingMove::Outcome::moved)
     {
         setStatus (couldNotMove);
         return;
@@ -298,6 +319,9 @@ void VNBankBrowser::moveFolderTo (const juce::String& path, int folderIndex)
     rebuildView();
 
     auto status = "Moved folder " + name + " to " + where + ", with everything in it.";
+    if (move.links > 0)
+        status << " " << juce::String (move.links)
+               << " link(s) inside NO LONGER LEAD where they did: they could not be written anew for the new place.";
     if (followed < 0)
         status << " " << juce::String (-followed)
                << " star(s) inside DID NOT FOLLOW: the destination folder's name holds a character the favorites list "

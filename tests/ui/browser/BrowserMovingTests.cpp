@@ -1,6 +1,7 @@
 // Moving presets and folders by dropping them on the folder column, and starring by a drop on Favorites.
 #include "BrowserTestSupport.h"
 
+#include <climits>
 #include <map>
 #include <string>
 
@@ -525,5 +526,146 @@ TEST (BrowserMoving, AFolderIndexNoLongerListedMovesNothing)
         b.moveFolderTo (bankPath ("Bass").getFullPathName(), index);
         EXPECT_EQ (f.status(), message) << index;
     }
+    EXPECT_TRUE (treeBytes (presetBankRoot()) == bank);
+}
+
+namespace
+{
+/** The centre of a list's row in the browser's coordinates. */
+juce::Point<float> rowCentre (VNBankBrowser& b, juce::ListBox& list, int row)
+{
+    return b.getLocalArea (&list, list.getRowPosition (row, true)).getCentre().toFloat();
+}
+
+/** Presses on one point, drags in small steps to another and lets go there, as a hand does. */
+void dragThroughWindow (widgettest::DesktopDriver& driver, juce::Point<float> from, juce::Point<float> to)
+{
+    driver.press (from);
+    constexpr int steps = 8;
+    for (int step = 1; step <= steps; ++step)
+        driver.dragTo (from + (to - from) * (static_cast<float> (step) / steps));
+    driver.release (to);
+    dispatchFor (30);
+    // The drag's picture fades out through the desktop's animator in a window of its own; it is let
+    // finish, or that window would be torn down only at exit, after the display connection closed.
+    for (int waited = 0; juce::Desktop::getInstance().getAnimator().isAnimating() && waited < 2000; waited += 10)
+        dispatchFor (10);
+}
+
+/** Shared/Target (its own drive) and Mine/Linked, a link to it by the relative text a user writes. */
+void makeRelativeLink()
+{
+    writePreset ("Shared/Target", "target note", {}, -7.5f);
+    ASSERT_TRUE (bankPath ("Mine").createDirectory());
+    ASSERT_EQ (::symlink (("../Shared/Target" + ProductNames::presetExtension).toRawUTF8(),
+                          presetAt ("Mine/Linked").getFullPathName().toRawUTF8()),
+               0);
+}
+
+bool leadsToTarget (const juce::File& link)
+{
+    return link.isSymbolicLink() && BankLinks (presetBankRoot()).presetBehind (link) == presetAt ("Shared/Target");
+}
+} // namespace
+
+TEST (BrowserMoving, ARelativeLinkDraggedOntoADeeperFolderStillLoadsItsPresetThere)
+{
+    J294_NEEDS_DISPLAY();
+    MovingFixture f;
+    auto& b = *f.browser;
+    makeRelativeLink();
+    widgettest::DesktopDriver driver (b);
+    b.rebuildView();
+    b.showFolder (b.findFolderIndex (bankPath ("Mine")));
+    const auto linkedRow = f.rowOf ("Linked");
+    ASSERT_GE (linkedRow, 0) << "the link is listed as a preset";
+    // Loaded and starred before the move: both follow it as they follow a file.
+    f.processor.setCurrentPresetRecord (presetAt ("Mine/Linked"), "Linked");
+    star ("Mine/Linked");
+
+    dragThroughWindow (driver, rowCentre (b, b.presetList, linkedRow), rowCentre (b, b.folderList, f.rowFor ("Bass/Deep")));
+
+    EXPECT_EQ (f.status(), "Moved \"Linked\" to \"Deep\".");
+    const auto moved = presetAt ("Bass/Deep/Linked");
+    EXPECT_TRUE (leadsToTarget (moved));
+    EXPECT_FALSE (presetAt ("Mine/Linked").isSymbolicLink());
+    const auto record = f.processor.getLoadedPresetRecord();
+    EXPECT_EQ (record.file, moved);
+    EXPECT_FALSE (isStale (record.file, record.stamp));
+    EXPECT_TRUE (starred ("Bass/Deep/Linked"));
+    EXPECT_FALSE (starred ("Mine/Linked"));
+
+    // Shown where it now lies, and loaded from there by a click on its row.
+    const auto row = f.rowOf ("Linked");
+    ASSERT_GE (row, 0);
+    EXPECT_EQ (b.rowPaths[row], moved.getFullPathName());
+    driver.click (rowCentre (b, b.presetList, row));
+    dispatchFor (30);
+    EXPECT_EQ (f.processor.getCurrentPresetFile(), moved);
+    EXPECT_FLOAT_EQ (f.drive(), -7.5f);
+}
+
+TEST (BrowserMoving, AFolderDraggedElsewhereKeepsTheRelativeLinksThatLeadOutOfIt)
+{
+    J294_NEEDS_DISPLAY();
+    MovingFixture f;
+    auto& b = *f.browser;
+    makeRelativeLink();
+    // A link to a preset inside the moved folder keeps its text exactly.
+    writePreset ("Mine/Own", {}, {}, 3.0f);
+    ASSERT_EQ (::symlink (("Own" + ProductNames::presetExtension).toRawUTF8(),
+                          presetAt ("Mine/Inner").getFullPathName().toRawUTF8()),
+               0);
+    widgettest::DesktopDriver driver (b);
+    b.rebuildView();
+
+    dragThroughWindow (driver, rowCentre (b, b.folderList, f.rowFor ("Mine")), rowCentre (b, b.folderList, f.rowFor ("Bass/Deep")));
+
+    EXPECT_EQ (f.status(), "Moved folder \"Mine\" to \"Bass" + juce::String (juce::CharPointer_UTF8 (" \xc2\xb7 "))
+                               + "Deep\", with everything in it.");
+    const auto moved = presetAt ("Bass/Deep/Mine/Linked");
+    EXPECT_TRUE (leadsToTarget (moved));
+    EXPECT_EQ (presetAt ("Bass/Deep/Mine/Inner").getNativeLinkedTarget(), "Own" + ProductNames::presetExtension);
+
+    // The moved folder opened by a click, and the link loaded from it by a click on its row.
+    driver.click (rowCentre (b, b.folderList, f.rowFor ("Bass/Deep/Mine")));
+    dispatchFor (30);
+    const auto row = f.rowOf ("Linked");
+    ASSERT_GE (row, 0);
+    EXPECT_EQ (b.rowPaths[row], moved.getFullPathName());
+    driver.click (rowCentre (b, b.presetList, row));
+    dispatchFor (30);
+    EXPECT_EQ (f.processor.getCurrentPresetFile(), moved);
+    EXPECT_FLOAT_EQ (f.drive(), -7.5f);
+}
+
+TEST (BrowserMoving, ALinkThatCannotLeadToItsPresetFromTheDestinationStaysAndTheStatusSaysWhy)
+{
+    // The link lies beside its preset at the end of long folder names; from a destination that deep
+    // the text climbing back to the preset would not fit in a link.
+    MovingFixture f;
+    auto& b = *f.browser;
+    const auto extension = ProductNames::presetExtension;
+    const auto rootLength = presetBankRoot().getFullPathName().getNumBytesAsUTF8();
+    const auto longName = juce::String::repeatedString ("f", 250);
+    const auto levels = (PATH_MAX - 2 - static_cast<int> (rootLength) - ("Target" + extension).length() - 1) / (longName.length() + 1);
+    juce::String far;
+    for (int i = 0; i < levels; ++i)
+        far += (far.isEmpty() ? "" : "/") + longName;
+    juce::String deep = "Deep";
+    for (int i = 0; i < (PATH_MAX - far.length()) / 3 + 2; ++i)
+        deep += "/d";
+    ASSERT_TRUE (bankPath (deep).createDirectory());
+    writePreset (far + "/Target");
+    ASSERT_EQ (::symlink (("Target" + extension).toRawUTF8(), presetAt (far + "/Linked").getFullPathName().toRawUTF8()), 0);
+    b.rebuildView();
+    const auto folderIndex = b.findFolderIndex (bankPath (deep));
+    ASSERT_GE (folderIndex, 0);
+    const auto bank = treeBytes (presetBankRoot());
+
+    b.movePresetTo (presetAt (far + "/Linked").getFullPathName(), folderIndex);
+
+    EXPECT_EQ (f.status(), "Could not move \"Linked\" to \"d\": it is a link, and it could not be made to lead to the same "
+                           "preset from there. Nothing was moved.");
     EXPECT_TRUE (treeBytes (presetBankRoot()) == bank);
 }

@@ -1,0 +1,472 @@
+// Moves that keep relative links leading where they did. Paths are handled as bytes here: a link's
+// text, and the folders below a moved one, may hold names that are not UTF-8.
+#include "presets/BankLinkMoves.h"
+
+#include "platform/DirectoryReader.h"
+#include "platform/DurableFiles.h"
+#include "platform/OutsideText.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <fcntl.h>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace
+{
+using Outcome = LinkKeepingMove::Outcome;
+
+/** Which entry a path names. */
+struct Identity
+{
+    dev_t device {};
+    ino_t inode {};
+
+    bool operator== (const Identity& other) const noexcept { return device == other.device && inode == other.inode; }
+    bool operator!= (const Identity& other) const noexcept { return ! operator== (other); }
+};
+
+/** The entry at path itself; a link there is not followed. */
+std::optional<Identity> entryAt (const std::string& path)
+{
+    struct stat info {};
+    if (::lstat (path.c_str(), &info) != 0)
+        return std::nullopt;
+    return Identity { info.st_dev, info.st_ino };
+}
+
+/** What path leads to, every link followed. */
+std::optional<Identity> fileAt (const std::string& path)
+{
+    struct stat info {};
+    if (::stat (path.c_str(), &info) != 0)
+        return std::nullopt;
+    return Identity { info.st_dev, info.st_ino };
+}
+
+std::string pathOf (const juce::File& file)
+{
+    return file.getFullPathName().toStdString();
+}
+
+std::string join (const std::string& folder, const std::string& relative)
+{
+    if (relative.empty())
+        return folder;
+    return ! folder.empty() && folder.back() == '/' ? folder + relative : folder + "/" + relative;
+}
+
+std::vector<std::string> namesIn (const std::string& path)
+{
+    std::vector<std::string> names;
+    size_t start = 0;
+    while (start < path.size())
+    {
+        const auto end = std::min (path.find ('/', start), path.size());
+        if (end > start)
+            names.push_back (path.substr (start, end - start));
+        start = end + 1;
+    }
+    return names;
+}
+
+/** An absolute path with "." and ".." folded as its text reads, without asking the disk. */
+std::string foldedPath (const std::string& absolute)
+{
+    std::vector<std::string> kept;
+    for (auto& name : namesIn (absolute))
+    {
+        if (name == "..")
+        {
+            if (! kept.empty())
+                kept.pop_back();
+        }
+        else if (name != ".")
+        {
+            kept.push_back (name);
+        }
+    }
+    std::string path;
+    for (const auto& name : kept)
+        path += "/" + name;
+    return path.empty() ? "/" : path;
+}
+
+/** The text that leads from folder to target, both absolute and folded: up to the folder they share,
+    then down. */
+std::string relativeText (const std::string& folder, const std::string& target)
+{
+    const auto from = namesIn (folder);
+    const auto to = namesIn (target);
+    size_t shared = 0;
+    while (shared < from.size() && shared < to.size() && from[shared] == to[shared])
+        ++shared;
+
+    std::string text;
+    for (auto i = shared; i < from.size(); ++i)
+        text += "../";
+    for (auto i = shared; i < to.size(); ++i)
+        text += to[i] + "/";
+    if (text.empty())
+        return ".";
+    text.pop_back();
+    return text;
+}
+
+std::optional<std::string> realPath (const std::string& path)
+{
+    std::unique_ptr<char, decltype (&std::free)> resolved (::realpath (path.c_str(), nullptr), &std::free);
+    if (resolved == nullptr)
+        return std::nullopt;
+    return std::string (resolved.get());
+}
+
+/** A link's text; nothing when path is no link. */
+std::optional<std::string> linkText (const std::string& path)
+{
+    std::string text (PATH_MAX, '\0');
+    const auto length = ::readlink (path.c_str(), text.data(), text.size());
+    if (length < 0 || static_cast<size_t> (length) >= text.size())
+        return std::nullopt;
+    text.resize (static_cast<size_t> (length));
+    return text;
+}
+
+bool isRelative (const std::string& text)
+{
+    return ! text.empty() && text.front() != '/';
+}
+
+bool liesIn (const std::string& path, const std::string& folder)
+{
+    return path == folder
+           || (path.size() > folder.size() && path.compare (0, folder.size(), folder) == 0 && path[folder.size()] == '/');
+}
+
+/** path as it lies below newFolder when it lay below oldFolder, else path itself. */
+std::string rebased (const std::string& path, const std::string& oldFolder, const std::string& newFolder)
+{
+    return liesIn (path, oldFolder) ? newFolder + path.substr (oldFolder.size()) : path;
+}
+
+void syncFolderAt (const std::string& folder)
+{
+    if (const auto text = j294::textFromOutside (folder.c_str()))
+    {
+        j294::syncFolder (juce::File (*text));
+        return;
+    }
+    const int descriptor = ::open (folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (descriptor >= 0)
+    {
+        j294::durable_detail::syncDescriptor (descriptor);
+        ::close (descriptor);
+    }
+}
+
+/** The entry a relative link's text names. That is the first step of a chain of links, not its end:
+    a link to a link still leads through that one after a move, and so follows it when it changes. */
+struct LinkTarget
+{
+    /** Its path as the text reads from the link's folder, "." and ".." folded without asking the
+        disk. This form keeps the names the text goes through, such as a link to a folder on the way. */
+    std::string written;
+    /** Its path with every link in its folder's path resolved (its own name kept). This form holds
+        however the text went. */
+    std::string physical;
+    Identity entry;
+    /** The file at the end of the chain, when it leads to one. */
+    std::optional<Identity> file;
+};
+
+/** What a relative link with text, lying in folder, names; nothing when it names nothing. */
+std::optional<LinkTarget> targetOf (const std::string& folder, const std::string& text)
+{
+    const auto named = join (folder, text);
+    const auto entry = entryAt (named);
+    if (! entry.has_value())
+        return std::nullopt;
+
+    auto trimmed = text;
+    while (trimmed.size() > 1 && trimmed.back() == '/')
+        trimmed.pop_back();
+    const auto slash = trimmed.rfind ('/');
+    const auto last = slash == std::string::npos ? trimmed : trimmed.substr (slash + 1);
+
+    std::optional<std::string> physical;
+    if (last == "." || last == "..")
+        physical = realPath (named);
+    else if (const auto realFolder = realPath (slash == std::string::npos ? folder : join (folder, trimmed.substr (0, slash + 1))))
+        physical = join (*realFolder, last);
+    // The resolved form must name the very entry that the text names, or it is no form of it.
+    if (! physical.has_value() || entryAt (*physical) != entry)
+        return std::nullopt;
+    return LinkTarget { foldedPath (named), *physical, *entry, fileAt (named) };
+}
+
+/** A relative text that names target's entry from folder, checked on disk; nothing when no form does.
+
+    The written form comes first, so a text that went through a link to a folder still does. Folding
+    ".." by text is wrong where it follows a link to a folder (the system climbs from where that link
+    leads, not from the link), and the check on disk sees that; the physical form, which climbs from
+    the folder's real path to the target's real folder, is then taken. Built from paths without links,
+    it reads the same on disk as in text, so it fails only when the entry changed meanwhile or the
+    text would be longer than a link may hold. */
+std::optional<std::string> textLeadingTo (const std::string& folder, const LinkTarget& target)
+{
+    std::vector<std::string> candidates { relativeText (foldedPath (folder), target.written) };
+    if (const auto realFolder = realPath (folder))
+        candidates.push_back (relativeText (*realFolder, target.physical));
+
+    for (const auto& text : candidates)
+        if (text.size() < PATH_MAX && entryAt (join (folder, text)) == target.entry)
+            return text;
+    return std::nullopt;
+}
+
+/** A new link with text in folder, under a hidden temporary name (a save leftover's form of name,
+    which no listing shows), kept only when it leads to target's file and, with mustBePreset, stands
+    for a preset by the bank's link rule. Its path, or nothing; writeRefused then tells a folder that
+    refused the write from a link that could not be made to lead there. */
+std::optional<std::string> makeCheckedLink (const std::string& folder, const std::string& text, const LinkTarget& target,
+                                             bool mustBePreset, bool& writeRefused)
+{
+    writeRefused = false;
+    constexpr int sevenHexDigits = 0x10000000;
+    constexpr int attempts = 8;
+    std::string temporary;
+    for (int attempt = 1;; ++attempt)
+    {
+        const auto digits = juce::String::toHexString (juce::Random::getSystemRandom().nextInt (sevenHexDigits));
+        temporary = join (folder, ".link_temp" + digits.toStdString());
+        if (::symlink (text.c_str(), temporary.c_str()) == 0)
+            break;
+        if (errno != EEXIST || attempt == attempts)
+        {
+            writeRefused = errno != ENAMETOOLONG;
+            return std::nullopt;
+        }
+    }
+
+    auto leadsThere = fileAt (temporary) == target.file;
+    if (leadsThere && mustBePreset)
+    {
+        const auto path = j294::textFromOutside (temporary.c_str());
+        leadsThere = path.has_value() && BankLinks (presetBankRoot()).presetBehind (juce::File (*path)) != juce::File();
+    }
+    if (! leadsThere)
+    {
+        ::unlink (temporary.c_str());
+        return std::nullopt;
+    }
+    return temporary;
+}
+
+/** A relative link below a folder about to move. */
+struct FoundLink
+{
+    std::string below; // its folder's path below the moved folder, "" for that folder itself
+    std::string name;
+    std::string text;
+};
+
+/** Collects the relative links below the folder open in reader, entering no link, the way the
+    folder's contents are counted. False when the walk stopped at its limits or at a folder it could
+    not open: links may then have been missed. */
+bool findRelativeLinks (j294::DirectoryReader& reader, const std::string& folder, const std::string& below, int depth,
+                        int& entriesLeft, std::vector<FoundLink>& found)
+{
+    if (! reader.isOpen())
+        return false;
+
+    j294::DirectoryReader::Entry entry;
+    while (reader.next (entry))
+    {
+        if (--entriesLeft < 0)
+            return false;
+
+        const std::string name (entry.rawName);
+        if (entry.kind == j294::EntryKind::folder)
+        {
+            if (depth + 1 >= FolderContents::maxDepth)
+                return false;
+            j294::DirectoryReader sub (reader, entry.rawName);
+            if (! findRelativeLinks (sub, folder, join (below, name), depth + 1, entriesLeft, found))
+                return false;
+        }
+        else if (entry.kind == j294::EntryKind::link)
+        {
+            if (const auto text = linkText (join (join (folder, below), name)); text.has_value() && isRelative (*text))
+                found.push_back ({ below, name, *text });
+        }
+    }
+    return true;
+}
+} // namespace
+
+LinkKeepingMove movePresetKeepingLink (const juce::File& from, const juce::File& to)
+{
+    const auto renamed = [&] { return LinkKeepingMove { moveWithoutReplace (from, to) ? Outcome::moved : Outcome::notMoved }; };
+
+    const auto fromPath = pathOf (from);
+    const auto text = linkText (fromPath);
+    // A file, or a link by an absolute path, is the same wherever it lies: renamed, it stays as it was.
+    if (! text.has_value() || ! isRelative (*text))
+        return renamed();
+
+    const auto target = targetOf (pathOf (from.getParentDirectory()), *text);
+    if (! target.has_value() || ! target->file.has_value())
+        return { Outcome::linksNotKept, 1 };
+
+    const auto newFolder = pathOf (to.getParentDirectory());
+    // Into a folder from which the text names the same entry (a sibling at the same depth), the link
+    // moves exactly as it is.
+    if (entryAt (join (newFolder, *text)) == target->entry)
+        return renamed();
+
+    const auto newText = textLeadingTo (newFolder, *target);
+    if (! newText.has_value())
+        return { Outcome::linksNotKept, 1 };
+
+    bool writeRefused = false;
+    const auto wasPreset = BankLinks (presetBankRoot()).presetBehind (from) != juce::File();
+    const auto made = makeCheckedLink (newFolder, *newText, *target, wasPreset, writeRefused);
+    if (! made.has_value())
+        return writeRefused ? LinkKeepingMove { Outcome::notMoved } : LinkKeepingMove { Outcome::linksNotKept, 1 };
+
+    // The new link takes its name only now, and never over an entry that appeared meanwhile; the old
+    // one goes after it. In between the preset is in both places, which a power cut may leave behind,
+    // rather than in neither.
+    if (! moveWithoutReplace (juce::File (juce::String::fromUTF8 (made->c_str())), to))
+    {
+        ::unlink (made->c_str());
+        return { Outcome::notMoved };
+    }
+    if (::unlink (fromPath.c_str()) != 0)
+    {
+        // The old folder refused the change: the new link goes again, so the preset is in one place.
+        ::unlink (pathOf (to).c_str());
+        j294::syncFolder (to.getParentDirectory());
+        return { Outcome::notMoved };
+    }
+    j294::syncFolder (from.getParentDirectory());
+    return { Outcome::moved };
+}
+
+LinkKeepingMove moveFolderKeepingLinks (const juce::File& from, const juce::File& to, int entryLimit)
+{
+    const auto fromPath = foldedPath (pathOf (from));
+    const auto toPath = foldedPath (pathOf (to));
+
+    std::vector<FoundLink> found;
+    int entriesLeft = entryLimit;
+    j294::DirectoryReader reader (from);
+    if (! findRelativeLinks (reader, fromPath, {}, 0, entriesLeft, found))
+        return { Outcome::tooLargeToCheck };
+    if (found.empty())
+        return { moveWithoutReplace (from, to) ? Outcome::moved : Outcome::notMoved };
+
+    const auto realFrom = realPath (fromPath);
+    const auto realToParent = realPath (pathOf (to.getParentDirectory()));
+    if (! realFrom.has_value() || ! realToParent.has_value())
+        return { Outcome::linksNotKept, static_cast<int> (found.size()) };
+    const auto realTo = join (*realToParent, to.getFileName().toStdString());
+
+    struct Planned
+    {
+        FoundLink link;
+        LinkTarget target; // as it lies once the folder has moved
+        bool judgedToBreak = false;
+        bool wasPreset = false;
+    };
+    std::vector<Planned> planned;
+    const BankLinks bankLinks (presetBankRoot());
+    int cannotKeep = 0;
+    for (const auto& link : found)
+    {
+        const auto oldFolder = join (fromPath, link.below);
+        auto target = targetOf (oldFolder, link.text);
+        // A link that leads nowhere now has nothing to keep.
+        if (! target.has_value())
+            continue;
+        target->written = rebased (target->written, fromPath, toPath);
+        target->physical = rebased (target->physical, *realFrom, realTo);
+
+        // Judged by its text before the move; the disk decides after it. A link that will need a new
+        // text must lie in a folder that takes the write, and the text must fit in a link.
+        const auto judgedToBreak = foldedPath (join (join (toPath, link.below), link.text)) != target->written;
+        if (judgedToBreak
+            && (::access (oldFolder.c_str(), W_OK | X_OK) != 0
+                || relativeText (join (realTo, link.below), target->physical).size() >= PATH_MAX))
+            ++cannotKeep;
+
+        const auto linkPath = j294::textFromOutside (join (oldFolder, link.name).c_str());
+        const auto wasPreset = linkPath.has_value() && bankLinks.presetBehind (juce::File (*linkPath)) != juce::File();
+        planned.push_back ({ link, *target, judgedToBreak, wasPreset });
+    }
+    if (cannotKeep > 0)
+        return { Outcome::linksNotKept, cannotKeep };
+
+    if (! moveWithoutReplace (from, to))
+        return { Outcome::notMoved };
+
+    // A link written anew is a new entry: what a text must name is looked up through the links
+    // replaced so far, so that a link leading to another link below the folder is judged rightly
+    // whichever of them came first.
+    std::map<std::pair<dev_t, ino_t>, Identity> replaced;
+    const auto current = [&replaced] (Identity entry)
+    {
+        const auto known = replaced.find ({ entry.device, entry.inode });
+        return known != replaced.end() ? known->second : entry;
+    };
+
+    std::set<std::string> changedFolders;
+    const auto keep = [&] (const Planned& plan)
+    {
+        const auto folder = join (toPath, plan.link.below);
+        auto target = plan.target;
+        target.entry = current (target.entry);
+        if (entryAt (join (folder, plan.link.text)) == target.entry)
+            return true;
+
+        const auto text = textLeadingTo (folder, target);
+        const auto linkPath = join (folder, plan.link.name);
+        const auto link = entryAt (linkPath);
+        if (! text.has_value() || ! link.has_value())
+            return false;
+        bool writeRefused = false;
+        const auto made = makeCheckedLink (folder, *text, target, plan.wasPreset, writeRefused);
+        if (! made.has_value())
+            return false;
+        // Replacing is right here: what is replaced is the moved link itself.
+        if (::rename (made->c_str(), linkPath.c_str()) != 0)
+        {
+            ::unlink (made->c_str());
+            return false;
+        }
+        if (const auto fresh = entryAt (linkPath))
+            replaced[{ link->device, link->inode }] = *fresh;
+        changedFolders.insert (folder);
+        return true;
+    };
+
+    // The links judged to break first: a text that stays inside the folder may lead through one of
+    // them, and holds again once that one is written anew.
+    int lost = 0;
+    for (const auto judgedToBreak : { true, false })
+        for (const auto& plan : planned)
+            if (plan.judgedToBreak == judgedToBreak && ! keep (plan))
+                ++lost;
+
+    for (const auto& folder : changedFolders)
+        syncFolderAt (folder);
+    return { Outcome::moved, lost };
+}
