@@ -73,32 +73,6 @@ std::string folderOf (const std::string& path)
     return slash == 0 ? std::string ("/") : path.substr (0, slash);
 }
 
-std::string hiddenTemporaryIn (const std::string& folder)
-{
-    // ".j294-" and eight hexadecimal digits: 14 bytes whatever the name it stands in for.
-    char name[32];
-    std::snprintf (name, sizeof (name), ".j294-%08x", (unsigned int) juce::Random().nextInt());
-    return (folder == "/" ? folder : folder + "/") + name;
-}
-
-bool syncFolderAt (const std::string& folder)
-{
-    const int fd = ::open (folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    const auto synced = durable_detail::syncDescriptor (fd) == 0;
-    const auto error = errno;
-    ::close (fd);
-    if (synced)
-        return true;
-    // These answers mean the file system has no sync for folders: a database on it gets no more
-    // guarantee than the rename itself, and neither can this write.
-    if (error == EINVAL || error == ENOTSUP || error == EOPNOTSUPP)
-        return true;
-    errno = error;
-    return false;
-}
-
 /** Where a replacing write puts its bytes: the path it was given, or the file a link there finally
     leads to. */
 struct Destination
@@ -152,6 +126,32 @@ Destination destinationOf (const juce::File& target)
 }
 } // namespace
 
+std::string temporaryPathIn (const std::string& folder)
+{
+    // ".j294-" and eight hexadecimal digits: 14 bytes whatever the name it stands in for.
+    char name[32];
+    std::snprintf (name, sizeof (name), ".j294-%08x", (unsigned int) juce::Random().nextInt());
+    return (folder == "/" ? folder : folder + "/") + name;
+}
+
+bool syncFolderAt (const std::string& folder)
+{
+    const int fd = ::open (folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const auto synced = durable_detail::syncDescriptor (fd) == 0;
+    const auto error = errno;
+    ::close (fd);
+    if (synced)
+        return true;
+    // These answers mean the file system has no sync for folders: a database on it gets no more
+    // guarantee than the rename itself, and neither can this write.
+    if (error == EINVAL || error == ENOTSUP || error == EOPNOTSUPP)
+        return true;
+    errno = error;
+    return false;
+}
+
 bool writeNewFileDurably (const juce::File& temporary, const void* data, size_t size)
 {
     return writeNewFile (temporary.getFullPathName().toStdString(), data, size, nullptr);
@@ -172,7 +172,7 @@ DurableWrite replaceFileDurably (const juce::File& target, const void* data, siz
     std::string temporary;
     for (int attempt = 0;; ++attempt)
     {
-        temporary = hiddenTemporaryIn (folder);
+        temporary = temporaryPathIn (folder);
         if (writeNewFile (temporary, data, size, model))
             break;
         // Another writer drew the same digits: draw again. Anything else is the write's failure.
@@ -197,7 +197,7 @@ juce::File temporarySiblingOf (const juce::File& target)
     const auto folder = target.getParentDirectory().getFullPathName().toStdString();
     for (;;)
     {
-        const juce::File candidate (juce::String::fromUTF8 (hiddenTemporaryIn (folder).c_str()));
+        const juce::File candidate (juce::String::fromUTF8 (temporaryPathIn (folder).c_str()));
         struct stat info {};
         if (::lstat (candidate.getFullPathName().toRawUTF8(), &info) != 0)
             return candidate;

@@ -4,6 +4,8 @@
 
 #include <juce_core/juce_core.h>
 
+#include <string>
+
 namespace j294
 {
 /** What a replacing write achieved. */
@@ -49,11 +51,18 @@ DurableWrite replaceFileDurably (const juce::File& target, const void* data, siz
     (it has no extension of any kind the plug-in lists). Nothing exists at the name when it is made. */
 juce::File temporarySiblingOf (const juce::File& target);
 
+/** temporarySiblingOf for a folder given as a path of bytes (which need not be UTF-8): the path of a
+    fresh hidden name in it. */
+std::string temporaryPathIn (const std::string& folder);
+
 /** Syncs a folder's entries to the disk, so that a file created, renamed or moved in it survives a
     power cut. A file system that offers no sync of folders (it answers EINVAL, ENOTSUP or
     EOPNOTSUPP, as shared folders of virtual machines do) gives no more guarantee than that: the sync
     counts as done. */
 bool syncFolder (const juce::File& folder);
+
+/** syncFolder for a folder given as a path of bytes. */
+bool syncFolderAt (const std::string& folder);
 
 namespace durable_detail
 {

@@ -157,21 +157,6 @@ std::string rebased (const std::string& path, const std::string& oldFolder, cons
     return liesIn (path, oldFolder) ? newFolder + path.substr (oldFolder.size()) : path;
 }
 
-void syncFolderAt (const std::string& folder)
-{
-    if (const auto text = j294::textFromOutside (folder.c_str()))
-    {
-        j294::syncFolder (juce::File (*text));
-        return;
-    }
-    const int descriptor = ::open (folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (descriptor >= 0)
-    {
-        j294::durable_detail::syncDescriptor (descriptor);
-        ::close (descriptor);
-    }
-}
-
 /** The entry a relative link's text names. That is the first step of a chain of links, not its end:
     a link to a link still leads through that one after a move, and so follows it when it changes. */
 struct LinkTarget
@@ -232,21 +217,19 @@ std::optional<std::string> textLeadingTo (const std::string& folder, const LinkT
     return std::nullopt;
 }
 
-/** A new link with text in folder, under a hidden temporary name (a save leftover's form of name,
-    which no listing shows), kept only when it leads to target's file and, with mustBePreset, stands
+/** A new link with text in folder, under a hidden temporary name (as a save's, which no listing
+    shows), kept only when it leads to target's file and, with mustBePreset, stands
     for a preset by the bank's link rule. Its path, or nothing; writeRefused then tells a folder that
     refused the write from a link that could not be made to lead there. */
 std::optional<std::string> makeCheckedLink (const std::string& folder, const std::string& text, const LinkTarget& target,
                                              bool mustBePreset, bool& writeRefused)
 {
     writeRefused = false;
-    constexpr int sevenHexDigits = 0x10000000;
     constexpr int attempts = 8;
     std::string temporary;
     for (int attempt = 1;; ++attempt)
     {
-        const auto digits = juce::String::toHexString (juce::Random::getSystemRandom().nextInt (sevenHexDigits));
-        temporary = join (folder, ".link_temp" + digits.toStdString());
+        temporary = j294::temporaryPathIn (folder);
         if (::symlink (text.c_str(), temporary.c_str()) == 0)
             break;
         if (errno != EEXIST || attempt == attempts)
@@ -467,6 +450,6 @@ LinkKeepingMove moveFolderKeepingLinks (const juce::File& from, const juce::File
                 ++lost;
 
     for (const auto& folder : changedFolders)
-        syncFolderAt (folder);
+        j294::syncFolderAt (folder);
     return { Outcome::moved, lost };
 }

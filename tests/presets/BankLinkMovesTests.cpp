@@ -91,7 +91,7 @@ juce::StringArray leftovers()
 {
     juce::StringArray found;
     for (const auto& name : listTree (presetBankRoot()))
-        if (name.contains (".link_temp"))
+        if (name.contains ("/.j294-") || name.startsWith (".j294-"))
             found.add (name);
     return found;
 }
