@@ -8,6 +8,7 @@
 #include "presets/Trash.h"
 #include "processor/PluginProcessor.h"
 #include "support/AsNobody.h"
+#include "support/FailingSyncs.h"
 #include "support/TempHome.h"
 
 #include <gtest/gtest.h>
@@ -19,39 +20,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+using j294test::FailingSyncs;
+
 namespace
 {
-/** Puts a sync of its own in the seam while it lives: it fails with the given errno from the given
-    call on (counted from 1), or only for folders when foldersOnly; it counts every call. */
-class FailingSyncs
-{
-public:
-    explicit FailingSyncs (int firstToFail, int errorToGive = EIO, bool onlyFolders = false)
-    {
-        failFrom = firstToFail;
-        error = errorToGive;
-        foldersOnly = onlyFolders;
-        calls = 0;
-        saved = j294::durable_detail::syncDescriptor;
-        j294::durable_detail::syncDescriptor = [] (int fd)
-        {
-            struct stat info {};
-            const auto isFolder = ::fstat (fd, &info) == 0 && S_ISDIR (info.st_mode);
-            if (++calls < failFrom || (foldersOnly && ! isFolder))
-                return ::fsync (fd);
-            errno = error;
-            return -1;
-        };
-    }
-    ~FailingSyncs() { j294::durable_detail::syncDescriptor = saved; }
-
-    static inline int failFrom = 0, calls = 0, error = 0;
-    static inline bool foldersOnly = false;
-
-private:
-    int (*saved) (int) = nullptr;
-};
-
 juce::File freshFolder (const juce::String& name)
 {
     auto folder = presetBankRoot().getChildFile (name);

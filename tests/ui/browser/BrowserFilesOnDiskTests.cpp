@@ -5,6 +5,7 @@
 #include "platform/DurableFiles.h"
 #include "presets/GlobalSettingsFile.h"
 #include "presets/PresetTexts.h"
+#include "support/FailingSyncs.h"
 
 #include <cerrno>
 #include <sys/stat.h>
@@ -27,32 +28,6 @@ float storedDrive (const juce::File& file)
     EXPECT_TRUE (readPresetFile (file, record)) << file.getFullPathName();
     return record.params[ParameterIds::driveId];
 }
-
-/** A folder sync that fails with the given errno while it lives; the data syncs still work. */
-class UnsyncableFolders
-{
-public:
-    explicit UnsyncableFolders (int errorToGive)
-    {
-        error = errorToGive;
-        saved = j294::durable_detail::syncDescriptor;
-        j294::durable_detail::syncDescriptor = [] (int fd)
-        {
-            struct stat info {};
-            if (::fstat (fd, &info) == 0 && S_ISDIR (info.st_mode))
-            {
-                errno = error;
-                return -1;
-            }
-            return ::fsync (fd);
-        };
-    }
-    ~UnsyncableFolders() { j294::durable_detail::syncDescriptor = saved; }
-
-private:
-    static inline int error = 0;
-    int (*saved) (int) = nullptr;
-};
 
 /** The browser on the desktop with the preset of the given folder loaded by a click on its row, as a
     person does it. */
@@ -83,15 +58,8 @@ struct OnScreen
         const auto row = f.rowOf (name);
         ASSERT_GE (row, 0) << name;
         window.pause();
-        window.click (rowPoint (row, false));
+        window.click (rowPoint (b, row, false));
         dispatchFor (20);
-    }
-
-    juce::Point<float> rowPoint (int row, bool onStar)
-    {
-        const auto area = b.presetList.getRowPosition (row, true) + b.presetList.getPosition();
-        const auto star = VNBankBrowser::starSquare (area.getHeight());
-        return (onStar ? area.getTopLeft() + star.getCentre() : juce::Point<int> (area.getX() + 150, area.getCentreY())).toFloat();
     }
 
     /** Ctrl+S and a click on OK: SAVE over the loaded preset. */
@@ -160,7 +128,7 @@ TEST (BrowserFilesOnDisk, SavesWhereFoldersCannotBeSyncedAreSavesAndTheNextOneIs
         BrowserFixture f;
         const auto keep = writePreset ("Keep", {}, {}, 3.0f);
         OnScreen screen (f, {}, "Keep");
-        const UnsyncableFolders folders (error);
+        const j294test::FailingSyncs folders (1, error, true);
         for (const float drive : { 7.0f, 8.0f })
         {
             screen.setDrive (drive);
@@ -188,8 +156,7 @@ TEST (BrowserFilesOnDisk, AStarIsWrittenThroughALinkedSettingsFile)
     DesktopDriver window (b);
     b.setBrowserVisible (true);
     b.stopTimer();
-    const auto area = b.presetList.getRowPosition (f.rowOf ("Lead"), true) + b.presetList.getPosition();
-    window.click ((area.getTopLeft() + VNBankBrowser::starSquare (area.getHeight()).getCentre()).toFloat());
+    window.click (rowPoint (b, f.rowOf ("Lead"), true));
     dispatchFor (20);
 
     EXPECT_TRUE (isFavourite (presetBankRoot().getChildFile ("Lead" + ProductNames::presetExtension)));

@@ -31,12 +31,6 @@ struct RowCase
     bool openAfter;
 };
 
-juce::Point<float> rowPoint (VNBankBrowser& b, int row, bool onStar)
-{
-    const auto area = b.presetList.getRowPosition (row, true) + b.presetList.getPosition();
-    const auto star = VNBankBrowser::starSquare (area.getHeight());
-    return (onStar ? area.getTopLeft() + star.getCentre() : juce::Point<int> (area.getX() + 150, area.getCentreY())).toFloat();
-}
 } // namespace
 
 TEST (BrowserGestures, RowGesturesLoadStarAndCloseAsTheyShould)

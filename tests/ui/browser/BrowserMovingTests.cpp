@@ -566,6 +566,19 @@ bool leadsToTarget (const juce::File& link)
 {
     return link.isSymbolicLink() && BankLinks (presetBankRoot()).presetBehind (link) == presetAt ("Shared/Target");
 }
+
+/** Clicks the moved link's row in the shown folder: it must load the target's sound from there. */
+void clickToLoadTheTarget (MovingFixture& f, widgettest::DesktopDriver& driver, const juce::File& moved)
+{
+    auto& b = *f.browser;
+    const auto row = f.rowOf ("Linked");
+    ASSERT_GE (row, 0);
+    EXPECT_EQ (b.rowPaths[row], moved.getFullPathName());
+    driver.click (rowCentre (b, b.presetList, row));
+    dispatchFor (30);
+    EXPECT_EQ (f.processor.getCurrentPresetFile(), moved);
+    EXPECT_FLOAT_EQ (f.drive(), -7.5f);
+}
 } // namespace
 
 TEST (BrowserMoving, ARelativeLinkDraggedOntoADeeperFolderStillLoadsItsPresetThere)
@@ -596,13 +609,7 @@ TEST (BrowserMoving, ARelativeLinkDraggedOntoADeeperFolderStillLoadsItsPresetThe
     EXPECT_FALSE (starred ("Mine/Linked"));
 
     // Shown where it now lies, and loaded from there by a click on its row.
-    const auto row = f.rowOf ("Linked");
-    ASSERT_GE (row, 0);
-    EXPECT_EQ (b.rowPaths[row], moved.getFullPathName());
-    driver.click (rowCentre (b, b.presetList, row));
-    dispatchFor (30);
-    EXPECT_EQ (f.processor.getCurrentPresetFile(), moved);
-    EXPECT_FLOAT_EQ (f.drive(), -7.5f);
+    clickToLoadTheTarget (f, driver, moved);
 }
 
 TEST (BrowserMoving, AFolderDraggedElsewhereKeepsTheRelativeLinksThatLeadOutOfIt)
@@ -630,13 +637,7 @@ TEST (BrowserMoving, AFolderDraggedElsewhereKeepsTheRelativeLinksThatLeadOutOfIt
     // The moved folder opened by a click, and the link loaded from it by a click on its row.
     driver.click (rowCentre (b, b.folderList, f.rowFor ("Bass/Deep/Mine")));
     dispatchFor (30);
-    const auto row = f.rowOf ("Linked");
-    ASSERT_GE (row, 0);
-    EXPECT_EQ (b.rowPaths[row], moved.getFullPathName());
-    driver.click (rowCentre (b, b.presetList, row));
-    dispatchFor (30);
-    EXPECT_EQ (f.processor.getCurrentPresetFile(), moved);
-    EXPECT_FLOAT_EQ (f.drive(), -7.5f);
+    clickToLoadTheTarget (f, driver, moved);
 }
 
 TEST (BrowserMoving, ALinkThatCannotLeadToItsPresetFromTheDestinationStaysAndTheStatusSaysWhy)

@@ -74,6 +74,14 @@ inline void dispatchFor (int milliseconds)
     juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
 }
 
+/** Where a person clicks a preset row, in the browser's coordinates: on its name, or on its star. */
+inline juce::Point<float> rowPoint (VNBankBrowser& b, int row, bool onStar)
+{
+    const auto area = b.presetList.getRowPosition (row, true) + b.presetList.getPosition();
+    const auto star = VNBankBrowser::starSquare (area.getHeight());
+    return (onStar ? area.getTopLeft() + star.getCentre() : juce::Point<int> (area.getX() + 150, area.getCentreY())).toFloat();
+}
+
 /** A processor under the private home and a browser on it, 720 x 440, with a settable clock. */
 struct BrowserFixture
 {
