@@ -1,27 +1,155 @@
-# The one change the project makes to JUCE 7.0.5, applied at configure time into the build folder:
-# Debian's module sources stay as installed, and the targets compile a copy of juce_gui_basics's
-# unity source that takes one patched file from the build folder and every other file from Debian.
+# The changes the project makes to JUCE 7.0.5, applied at configure time into the build folder:
+# Debian's module sources stay as installed, and a target compiles a copy of its module's unity source
+# that takes the patched file from the build folder and every other file from Debian.
 #
-# ComponentPeer::handleFocusGain, which runs when a window gets the X keyboard focus back, hands
-# the focus to the component that held it when the window last lost it, even if another component
-# of the window has taken it since. An embedding host's window that takes the X focus around every
-# click and hands it back (Ardour's, a GTK 2 window under a window manager) makes that happen on
-# each click: the text field the user clicked into loses the keyboard to the control that had it
-# before. Nothing outside JUCE can reach that choice (the remembered component is private, the
-# function is not virtual and is called from the X event code), so the function keeps a component
-# of its window that holds the focus already. The patch is checked against the exact JUCE text it
-# replaces: another JUCE fails the configure step instead of building unpatched.
+# Each patch replaces whole functions, checked against the exact JUCE text they replace, and says
+# beside it why nothing outside JUCE can do its work. The configure step fails, naming the patch,
+# when the text is not found exactly once, when the unity source does not include the patched file
+# exactly once, or when the target's sources did not change: another JUCE never builds unpatched.
 
 set(J294_PATCHED_JUCE_DIR "${CMAKE_BINARY_DIR}/juce_patched")
 
-function(j294_patch_juce_focus_restore)
-    set(module_dir "${JUCE_MODULES_DIR}/juce_gui_basics")
-    set(patched_dir "${J294_PATCHED_JUCE_DIR}/juce_gui_basics")
+# out = how many times needle occurs in text (by variable names: JUCE's text holds semicolons).
+function(j294_count_text out text_variable needle)
+    set(rest "${${text_variable}}")
+    string(LENGTH "${needle}" needle_length)
+    set(count 0)
+    while(TRUE)
+        string(FIND "${rest}" "${needle}" at)
+        if(at EQUAL -1)
+            break()
+        endif()
+        math(EXPR count "${count} + 1")
+        math(EXPR after "${at} + ${needle_length}")
+        string(SUBSTRING "${rest}" ${after} -1 rest)
+    endwhile()
+    set(${out} ${count} PARENT_SCOPE)
+endfunction()
 
-    set(original [=[void ComponentPeer::handleFocusGain()
+# Replaces one whole function (or class) of the text held in text_variable.
+function(j294_replace_juce_text text_variable patch original_variable replacement_variable)
+    j294_count_text(found ${text_variable} "${${original_variable}}")
+    if(NOT found EQUAL 1)
+        message(FATAL_ERROR "JUCE patch \"${patch}\": the JUCE text it replaces was found ${found} times (once "
+                            "expected): check the patch in cmake/J294JucePatches.cmake against this JUCE.")
+    endif()
+    string(REPLACE "${${original_variable}}" "${${replacement_variable}}" text "${${text_variable}}")
+    set(${text_variable} "${text}" PARENT_SCOPE)
+endfunction()
+
+# Rewrites the quoted includes of a text that name a file beside its original (original_dir) to that
+# file's full path, so the copy in the build folder includes what the original did.
+function(j294_include_from_original text_variable original_dir)
+    set(text "${${text_variable}}")
+    string(REGEX MATCHALL "#include \"[^\"]+\"" includes "${text}")
+    list(REMOVE_DUPLICATES includes)
+    foreach(include IN LISTS includes)
+        string(REGEX REPLACE "^#include \"([^\"]+)\"$" "\\1" name "${include}")
+        get_filename_component(path "${original_dir}/${name}" ABSOLUTE)
+        if(EXISTS "${path}")
+            string(REPLACE "${include}" "#include \"${path}\"" text "${text}")
+        endif()
+    endforeach()
+    set(${text_variable} "${text}" PARENT_SCOPE)
+endfunction()
+
+# Writes a file only when its text changes, so a new configure rebuilds nothing.
+function(j294_write_if_changed path text_variable)
+    set(written "")
+    if(EXISTS "${path}")
+        file(READ "${path}" written)
+    endif()
+    if(NOT written STREQUAL "${${text_variable}}")
+        file(WRITE "${path}" "${${text_variable}}")
+    endif()
+endfunction()
+
+# Compiles a patched module file in place of Debian's: target is the module's interface library, unity
+# its unity source and file the patched one (both relative to the modules folder), text_variable the
+# patched text and patches the names of the patches it holds (for the messages).
+function(j294_compile_patched_juce_file target unity file text_variable patches)
+    set(original_file "${JUCE_MODULES_DIR}/${file}")
+    set(patched_file "${J294_PATCHED_JUCE_DIR}/${file}")
+    set(original_unity "${JUCE_MODULES_DIR}/${unity}")
+    set(patched_unity "${J294_PATCHED_JUCE_DIR}/${unity}")
+    get_filename_component(file_dir "${original_file}" DIRECTORY)
+    get_filename_component(unity_dir "${original_unity}" DIRECTORY)
+
+    set(patched_text "${${text_variable}}")
+    j294_include_from_original(patched_text "${file_dir}")
+
+    file(READ "${original_unity}" unity_text)
+    file(RELATIVE_PATH file_in_unity "${unity_dir}" "${original_file}")
+    j294_count_text(included unity_text "#include \"${file_in_unity}\"")
+    if(NOT included EQUAL 1)
+        message(FATAL_ERROR "JUCE patch ${patches}: ${original_unity} includes ${file_in_unity} ${included} times "
+                            "(once expected).")
+    endif()
+    j294_include_from_original(unity_text "${unity_dir}")
+    string(REPLACE "#include \"${original_file}\"" "#include \"${patched_file}\"" unity_text "${unity_text}")
+    j294_count_text(included unity_text "#include \"${patched_file}\"")
+    j294_count_text(still_original unity_text "#include \"${original_file}\"")
+    if(NOT included EQUAL 1 OR NOT still_original EQUAL 0)
+        message(FATAL_ERROR "JUCE patch ${patches}: the copy of ${original_unity} does not include the patched "
+                            "${file} exactly once instead of the original.")
+    endif()
+
+    j294_write_if_changed("${patched_file}" patched_text)
+    j294_write_if_changed("${patched_unity}" unity_text)
+    set_property(DIRECTORY "${PROJECT_SOURCE_DIR}" APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
+                 "${original_file}" "${original_unity}")
+
+    get_target_property(sources ${target} INTERFACE_SOURCES)
+    set(new_sources "")
+    set(replaced 0)
+    foreach(source IN LISTS sources)
+        if(source STREQUAL original_unity)
+            list(APPEND new_sources "${patched_unity}")
+            math(EXPR replaced "${replaced} + 1")
+        else()
+            list(APPEND new_sources "${source}")
+        endif()
+    endforeach()
+    set_target_properties(${target} PROPERTIES INTERFACE_SOURCES "${new_sources}")
+    get_target_property(sources ${target} INTERFACE_SOURCES)
+    if(NOT replaced EQUAL 1 OR NOT "${patched_unity}" IN_LIST sources OR "${original_unity}" IN_LIST sources)
+        message(FATAL_ERROR "JUCE patch ${patches}: ${target} does not compile ${original_unity} exactly once, so its "
+                            "sources could not be changed to the patched copy.")
+    endif()
+endfunction()
+
+#===================================================================================================
+# juce_gui_basics: ComponentPeer::handleFocusGain ("focus_restore").
+#
+# The function, run when a window gets the X keyboard focus back, hands the focus to the component
+# that held it when the window last lost it, even if another component of the window has taken it
+# since. An embedding host's window that takes the X focus around every click and hands it back
+# (Ardour's, a GTK 2 window under a window manager) makes that happen on each click: the text field
+# the user clicked into loses the keyboard to the control that had it before. Nothing outside JUCE can
+# reach that choice (the remembered component is private, the function is not virtual and is called
+# from the X event code), so the function keeps a component of its window that holds the focus already.
+
+file(READ "${JUCE_MODULES_DIR}/juce_gui_basics/windows/juce_ComponentPeer.cpp" j294_peer_text)
+
+set(j294_focus_restore_original [=[void ComponentPeer::handleFocusGain()
 {
-    if (component.isParentOf (lastFocusedComponent)]=])
-    set(replacement [=[void ComponentPeer::handleFocusGain()
+    if (component.isParentOf (lastFocusedComponent)
+          && lastFocusedComponent->isShowing()
+          && lastFocusedComponent->getWantsKeyboardFocus())
+    {
+        Component::currentlyFocusedComponent = lastFocusedComponent;
+        Desktop::getInstance().triggerFocusCallback();
+        lastFocusedComponent->internalKeyboardFocusGain (Component::focusChangedDirectly);
+    }
+    else
+    {
+        if (! component.isCurrentlyBlockedByAnotherModalComponent())
+            component.grabKeyboardFocus();
+        else
+            ModalComponentManager::getInstance()->bringModalComponentsToFront();
+    }
+}]=])
+set(j294_focus_restore_replacement [=[void ComponentPeer::handleFocusGain()
 {
     // Patched for J294 Tenvora: a component of this window may have taken the keyboard focus while
     // the window did not hold it (an embedding host's window takes the X focus around every click
@@ -33,42 +161,312 @@ function(j294_patch_juce_focus_restore)
         return;
     }
 
-    if (component.isParentOf (lastFocusedComponent)]=])
+    if (component.isParentOf (lastFocusedComponent)
+          && lastFocusedComponent->isShowing()
+          && lastFocusedComponent->getWantsKeyboardFocus())
+    {
+        Component::currentlyFocusedComponent = lastFocusedComponent;
+        Desktop::getInstance().triggerFocusCallback();
+        lastFocusedComponent->internalKeyboardFocusGain (Component::focusChangedDirectly);
+    }
+    else
+    {
+        if (! component.isCurrentlyBlockedByAnotherModalComponent())
+            component.grabKeyboardFocus();
+        else
+            ModalComponentManager::getInstance()->bringModalComponentsToFront();
+    }
+}]=])
+j294_replace_juce_text(j294_peer_text focus_restore j294_focus_restore_original j294_focus_restore_replacement)
 
-    file(READ "${module_dir}/windows/juce_ComponentPeer.cpp" peer_source)
-    string(FIND "${peer_source}" "${original}" found)
-    if(found EQUAL -1)
-        message(FATAL_ERROR "JUCE's ComponentPeer::handleFocusGain is not the one the focus patch was "
-                            "written for (${module_dir}/windows/juce_ComponentPeer.cpp): check the patch "
-                            "in cmake/J294JucePatches.cmake against this JUCE.")
-    endif()
-    string(REPLACE "${original}" "${replacement}" peer_source "${peer_source}")
+j294_compile_patched_juce_file(juce_gui_basics juce_gui_basics/juce_gui_basics.cpp
+                               juce_gui_basics/windows/juce_ComponentPeer.cpp j294_peer_text "focus_restore")
 
-    # The unity source names every other file by its path in Debian's module.
-    file(READ "${module_dir}/juce_gui_basics.cpp" unity_source)
-    string(REPLACE "#include \"" "#include \"${module_dir}/" unity_source "${unity_source}")
-    string(REPLACE "#include \"${module_dir}/windows/juce_ComponentPeer.cpp\""
-                   "#include \"${patched_dir}/windows/juce_ComponentPeer.cpp\"" unity_source "${unity_source}")
+#===================================================================================================
+# juce_audio_plugin_client: the VST3 wrapper's view (JuceVST3Editor and its ContentWrapperComponent).
 
-    # Written only when they change, so a new configure rebuilds nothing; a change of Debian's files
-    # configures again.
-    foreach(pair IN ITEMS "peer_source|windows/juce_ComponentPeer.cpp" "unity_source|juce_gui_basics.cpp")
-        string(REPLACE "|" ";" pair "${pair}")
-        list(GET pair 0 variable)
-        list(GET pair 1 file)
-        set(written "")
-        if(EXISTS "${patched_dir}/${file}")
-            file(READ "${patched_dir}/${file}" written)
-        endif()
-        if(NOT written STREQUAL "${${variable}}")
-            file(WRITE "${patched_dir}/${file}" "${${variable}}")
-        endif()
-        set_property(DIRECTORY "${PROJECT_SOURCE_DIR}" APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${module_dir}/${file}")
-    endforeach()
+file(READ "${JUCE_MODULES_DIR}/juce_audio_plugin_client/VST3/juce_VST3_Wrapper.cpp" j294_vst3_text)
 
-    get_target_property(sources juce_gui_basics INTERFACE_SOURCES)
-    list(TRANSFORM sources REPLACE "^${module_dir}/juce_gui_basics\\.cpp$" "${patched_dir}/juce_gui_basics.cpp")
-    set_target_properties(juce_gui_basics PROPERTIES INTERFACE_SOURCES "${sources}")
-endfunction()
+# "view_size": the view's size is the one the host gave it.
+#
+# A resize the plug-in starts (the editor's corner, a scale change) reaches the host as resizeView.
+# The interface lets the host answer it by asking getSize first, which must still give the old size,
+# and then calling onSize with the new one; only then does the view take it. JUCE's getSize answers
+# the editor's bounds, which the corner has changed already, so such a host (the SDK's reference
+# host) sees nothing to do, and the editor is drawn cropped in a window that never grew. getSize now
+# answers the size of the view's own window, which only the host changes (onSize), and which is the
+# editor's size until the first resize. A request for that size again asks the host for nothing. When
+# the host refused a size or has not given it (yet), the editor is fitted back into the window it has,
+# so it is never cropped and leaves no band; the size it ends at is what the next change is compared
+# with. The editor cannot do this itself: getSize and the request are the wrapper's, private to it.
 
-j294_patch_juce_focus_restore()
+set(j294_view_size_getsize_original [=[        tresult PLUGIN_API getSize (ViewRect* size) override
+        {
+           #if JUCE_WINDOWS && JUCE_WIN_PER_MONITOR_DPI_AWARE
+            if (getHostType().isAbletonLive() && systemWindow == nullptr)
+                return kResultFalse;
+           #endif
+
+            if (size != nullptr && component != nullptr)
+            {
+                auto editorBounds = component->getSizeToContainChild();
+
+                *size = convertToHostBounds ({ 0, 0, editorBounds.getWidth(), editorBounds.getHeight() });
+                return kResultTrue;
+            }
+
+            return kResultFalse;
+        }]=])
+set(j294_view_size_getsize_replacement [=[        tresult PLUGIN_API getSize (ViewRect* size) override
+        {
+           #if JUCE_WINDOWS && JUCE_WIN_PER_MONITOR_DPI_AWARE
+            if (getHostType().isAbletonLive() && systemWindow == nullptr)
+                return kResultFalse;
+           #endif
+
+            if (size != nullptr && component != nullptr)
+            {
+                // Patched for J294 Tenvora: the size the host gave the view, until it calls onSize.
+                auto viewBounds = component->getLocalBounds();
+
+                *size = convertToHostBounds ({ 0, 0, viewBounds.getWidth(), viewBounds.getHeight() });
+                return kResultTrue;
+            }
+
+            return kResultFalse;
+        }]=])
+j294_replace_juce_text(j294_vst3_text view_size j294_view_size_getsize_original j294_view_size_getsize_replacement)
+
+set(j294_view_size_childbounds_original [=[            void childBoundsChanged (Component*) override
+            {
+                if (resizingChild)
+                    return;
+
+                auto newBounds = getSizeToContainChild();
+
+                if (newBounds != lastBounds)
+                {
+                    resizeHostWindow();
+
+                   #if JUCE_LINUX || JUCE_BSD
+                    if (getHostType().isBitwigStudio())
+                        repaint();
+                   #endif
+
+                    lastBounds = newBounds;
+                }
+            }]=])
+set(j294_view_size_childbounds_replacement [=[            void childBoundsChanged (Component*) override
+            {
+                if (resizingChild)
+                    return;
+
+                auto newBounds = getSizeToContainChild();
+
+                if (newBounds != lastBounds)
+                {
+                    resizeHostWindow();
+
+                   #if JUCE_LINUX || JUCE_BSD
+                    if (getHostType().isBitwigStudio())
+                        repaint();
+                   #endif
+
+                    // Patched for J294 Tenvora: the size the host's answer left the editor at.
+                    lastBounds = getSizeToContainChild();
+                }
+            }]=])
+j294_replace_juce_text(j294_vst3_text view_size j294_view_size_childbounds_original j294_view_size_childbounds_replacement)
+
+set(j294_view_size_resize_original [=[            void resizeHostWindow()
+            {
+                if (pluginEditor != nullptr)
+                {
+                    if (owner.plugFrame != nullptr)
+                    {
+                        auto editorBounds = getSizeToContainChild();
+                        auto newSize = convertToHostBounds ({ 0, 0, editorBounds.getWidth(), editorBounds.getHeight() });
+
+                        {
+                            const ScopedValueSetter<bool> resizingParentSetter (resizingParent, true);
+                            owner.plugFrame->resizeView (&owner, &newSize);
+                        }
+
+                        auto host = getHostType();
+
+                       #if JUCE_MAC
+                        if (host.isWavelab() || host.isReaper() || owner.owner->blueCatPatchwork)
+                       #else
+                        if (host.isWavelab() || host.isAbletonLive() || host.isBitwigStudio() || owner.owner->blueCatPatchwork)
+                       #endif
+                            setBounds (editorBounds.withPosition (0, 0));
+                    }
+                }
+            }]=])
+set(j294_view_size_resize_replacement [=[            void resizeHostWindow()
+            {
+                if (pluginEditor != nullptr)
+                {
+                    if (owner.plugFrame != nullptr)
+                    {
+                        auto editorBounds = getSizeToContainChild();
+                        auto newSize = convertToHostBounds ({ 0, 0, editorBounds.getWidth(), editorBounds.getHeight() });
+
+                        // Patched for J294 Tenvora: the view's own size is not asked for again.
+                        const auto viewSize = convertToHostBounds ({ 0, 0, getWidth(), getHeight() });
+
+                        if (newSize.getWidth() != viewSize.getWidth() || newSize.getHeight() != viewSize.getHeight())
+                        {
+                            const ScopedValueSetter<bool> resizingParentSetter (resizingParent, true);
+                            owner.plugFrame->resizeView (&owner, &newSize);
+                        }
+
+                        auto host = getHostType();
+
+                       #if JUCE_MAC
+                        if (host.isWavelab() || host.isReaper() || owner.owner->blueCatPatchwork)
+                       #else
+                        if (host.isWavelab() || host.isAbletonLive() || host.isBitwigStudio() || owner.owner->blueCatPatchwork)
+                       #endif
+                            setBounds (editorBounds.withPosition (0, 0));
+
+                        // Patched for J294 Tenvora: a size the host refused or has not given stays with the
+                        // editor only until now; it is fitted to the view's size again.
+                        if (getSizeToContainChild() != getLocalBounds())
+                        {
+                            const ScopedValueSetter<bool> resizingChildSetter (resizingChild, true);
+                            pluginEditor->setBounds (pluginEditor->getLocalArea (this, getLocalBounds()).withPosition (0, 0));
+                        }
+                    }
+                }
+            }]=])
+j294_replace_juce_text(j294_vst3_text view_size j294_view_size_resize_original j294_view_size_resize_replacement)
+
+# "run_loop_registrations": a removed view leaves nothing registered in the host's run loop.
+#
+# The wrapper registers its one event handler once for each of its descriptors and, when it detaches
+# from the host's loop, calls unregisterEventHandler once. The interface does not say whether one call
+# removes every registration of a handler; the SDK's reference host removes one per call, so the rest
+# stay behind holding a reference that the host releases after it unloaded the module (it crashes on
+# closing). The handler now calls until the host answers that it removed nothing, at most once per
+# registration it made. And when one of several views served by one run loop is removed, the handler
+# forgot the loop for all of them (a multiset's erase of a key takes every copy): the views left open
+# stopped hearing their descriptors; it now forgets one. The registrations and the set of loops are
+# the wrapper's own, made on a run loop only it knows.
+
+set(j294_run_loop_original [=[    class AttachedEventLoop
+    {
+    public:
+        AttachedEventLoop() = default;
+
+        AttachedEventLoop (Steinberg::Linux::IRunLoop* loopIn, Steinberg::Linux::IEventHandler* handlerIn)
+            : loop (loopIn), handler (handlerIn)
+        {
+            for (auto& fd : LinuxEventLoopInternal::getRegisteredFds())
+                loop->registerEventHandler (handler, fd);
+        }
+
+        AttachedEventLoop (AttachedEventLoop&& other) noexcept
+        {
+            swap (other);
+        }
+
+        AttachedEventLoop& operator= (AttachedEventLoop&& other) noexcept
+        {
+            swap (other);
+            return *this;
+        }
+
+        AttachedEventLoop (const AttachedEventLoop&) = delete;
+        AttachedEventLoop& operator= (const AttachedEventLoop&) = delete;
+
+        ~AttachedEventLoop()
+        {
+            if (loop == nullptr)
+                return;
+
+            loop->unregisterEventHandler (handler);
+        }
+
+    private:
+        void swap (AttachedEventLoop& other)
+        {
+            std::swap (other.loop, loop);
+            std::swap (other.handler, handler);
+        }
+
+        Steinberg::Linux::IRunLoop* loop = nullptr;
+        Steinberg::Linux::IEventHandler* handler = nullptr;
+    };]=])
+set(j294_run_loop_replacement [=[    class AttachedEventLoop
+    {
+    public:
+        AttachedEventLoop() = default;
+
+        AttachedEventLoop (Steinberg::Linux::IRunLoop* loopIn, Steinberg::Linux::IEventHandler* handlerIn)
+            : loop (loopIn), handler (handlerIn)
+        {
+            for (auto& fd : LinuxEventLoopInternal::getRegisteredFds())
+                if (loop->registerEventHandler (handler, fd) == kResultTrue)
+                    ++registrations;
+        }
+
+        AttachedEventLoop (AttachedEventLoop&& other) noexcept
+        {
+            swap (other);
+        }
+
+        AttachedEventLoop& operator= (AttachedEventLoop&& other) noexcept
+        {
+            swap (other);
+            return *this;
+        }
+
+        AttachedEventLoop (const AttachedEventLoop&) = delete;
+        AttachedEventLoop& operator= (const AttachedEventLoop&) = delete;
+
+        ~AttachedEventLoop()
+        {
+            if (loop == nullptr)
+                return;
+
+            // Patched for J294 Tenvora: a host may remove one registration of the handler per call.
+            for (auto remaining = registrations; remaining > 0; --remaining)
+                if (loop->unregisterEventHandler (handler) != kResultTrue)
+                    break;
+        }
+
+    private:
+        void swap (AttachedEventLoop& other)
+        {
+            std::swap (other.loop, loop);
+            std::swap (other.handler, handler);
+            std::swap (other.registrations, registrations);
+        }
+
+        Steinberg::Linux::IRunLoop* loop = nullptr;
+        Steinberg::Linux::IEventHandler* handler = nullptr;
+        int registrations = 0;
+    };]=])
+j294_replace_juce_text(j294_vst3_text run_loop_registrations j294_run_loop_original j294_run_loop_replacement)
+
+set(j294_run_loop_forget_original [=[    void unregisterHandlerForFrame (IPlugFrame* plugFrame)
+    {
+        if (auto* runLoop = getRunLoopFromFrame (plugFrame))
+            refreshAttachedEventLoop ([this, runLoop] { hostRunLoops.erase (runLoop); });
+    }]=])
+set(j294_run_loop_forget_replacement [=[    void unregisterHandlerForFrame (IPlugFrame* plugFrame)
+    {
+        if (auto* runLoop = getRunLoopFromFrame (plugFrame))
+            refreshAttachedEventLoop ([this, runLoop]
+            {
+                // Patched for J294 Tenvora: this view's entry only; other views may share the loop.
+                if (const auto found = hostRunLoops.find (runLoop); found != hostRunLoops.end())
+                    hostRunLoops.erase (found);
+            });
+    }]=])
+j294_replace_juce_text(j294_vst3_text run_loop_registrations j294_run_loop_forget_original j294_run_loop_forget_replacement)
+
+j294_compile_patched_juce_file(juce_audio_plugin_client_VST3 juce_audio_plugin_client/juce_audio_plugin_client_VST3.cpp
+                               juce_audio_plugin_client/VST3/juce_VST3_Wrapper.cpp j294_vst3_text
+                               "view_size, run_loop_registrations")

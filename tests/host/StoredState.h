@@ -5,22 +5,29 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <limits>
+#include <memory>
 #include <string>
 
 namespace hosttest
 {
-/** A parameter's plain value in a state chunk the hosting side saved (the module's own chunk is
-    wrapped inside it, base64-encoded); NaN when it cannot be read. Read from the chunk because a
-    change the plug-in makes on its own (a MIDI-mapped controller, a preset it loads) reaches the
-    host's edit controller but not the hosting side's parameter cache. */
-inline float storedPlainValue (const juce::MemoryBlock& chunk, const juce::String& id)
+/** The module's own state inside a state chunk the hosting side saved (wrapped there,
+    base64-encoded); null when it cannot be read. */
+inline std::unique_ptr<juce::XmlElement> storedModuleState (const juce::MemoryBlock& chunk)
 {
     const auto head = juce::AudioProcessor::getXmlFromBinary (chunk.getData(), static_cast<int> (chunk.getSize()));
     if (head == nullptr)
-        return std::numeric_limits<float>::quiet_NaN();
+        return nullptr;
     juce::MemoryBlock component;
     component.fromBase64Encoding (head->getChildElementAllSubText ("IComponent", {}));
-    const auto state = juce::AudioProcessor::getXmlFromBinary (component.getData(), static_cast<int> (component.getSize()));
+    return juce::AudioProcessor::getXmlFromBinary (component.getData(), static_cast<int> (component.getSize()));
+}
+
+/** A parameter's plain value in a state chunk the hosting side saved; NaN when it cannot be read.
+    Read from the chunk because a change the plug-in makes on its own (a MIDI-mapped controller, a
+    preset it loads) reaches the host's edit controller but not the hosting side's parameter cache. */
+inline float storedPlainValue (const juce::MemoryBlock& chunk, const juce::String& id)
+{
+    const auto state = storedModuleState (chunk);
     if (state == nullptr)
         return std::numeric_limits<float>::quiet_NaN();
     for (const auto* p : state->getChildWithTagNameIterator ("PARAM"))

@@ -535,4 +535,25 @@ unsigned long windowOf (const juce::Component& component)
     auto* peer = component.getPeer();
     return peer != nullptr ? reinterpret_cast<unsigned long> (peer->getNativeHandle()) : 0;
 }
+
+std::vector<juce::Rectangle<int>> childWindowBounds (unsigned long window)
+{
+    return askX ([window] (::Display* display)
+    {
+        std::vector<juce::Rectangle<int>> bounds;
+        ::Window root = 0, parent = 0, *children = nullptr;
+        unsigned int count = 0;
+        if (XQueryTree (display, static_cast<::Window> (window), &root, &parent, &children, &count) == 0)
+            return bounds;
+        for (unsigned int i = 0; i < count; ++i)
+        {
+            XWindowAttributes attributes {};
+            if (XGetWindowAttributes (display, children[i], &attributes) != 0)
+                bounds.emplace_back (attributes.x, attributes.y, attributes.width, attributes.height);
+        }
+        if (children != nullptr)
+            XFree (children);
+        return bounds;
+    });
+}
 } // namespace hosttest

@@ -139,4 +139,8 @@ bool focusIsInside (unsigned long window);
 
 /** The X window of a component's window (its peer's handle), 0 without one. */
 unsigned long windowOf (const juce::Component&);
+
+/** Where the direct children of an X window lie inside it, as the X server has them now: for a host's
+    window, the plug-in's window. */
+std::vector<juce::Rectangle<int>> childWindowBounds (unsigned long window);
 } // namespace hosttest

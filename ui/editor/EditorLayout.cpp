@@ -294,10 +294,17 @@ void PluginEditor::followDisplay()
 
 void PluginEditor::setScaleFactor (float newScale)
 {
+    // A host hands the view its scale as it attaches it, mostly the one the editor has already: the
+    // window's size then stays as it is, and a nudge would only ask the host for two sizes in vain.
+    const auto ownScale = std::sqrt (std::abs (getTransform().getDeterminant()));
+    const auto scaleChanges = ! juce::approximatelyEqual (newScale, ownScale);
+
     juce::AudioProcessorEditor::setScaleFactor (newScale);
     updateResizeLimits();
     clampToDisplay (false);
 
+    if (! scaleChanges)
+        return;
     displayNudgePending = true;
     nudgeOnceInWindow();
 }

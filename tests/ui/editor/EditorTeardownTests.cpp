@@ -32,7 +32,7 @@ TEST (EditorTeardown, WindowsOpenAndCloseWhileTheAudioThreadAndTheTimerRun)
         auto& editor = f.open();
         editor.clock = [] { return juce::Time::getMillisecondCounter(); };
         editortest::dispatchFor (120); // the real timer ticks a few times
-        editor.setScaleFactor (1.0f);  // leaves a nudge pending
+        editor.setScaleFactor (1.25f); // a new scale leaves a nudge pending
         f.processor.neutraliseMask.store (0x04);
         f.close();
         EXPECT_EQ (f.processor.neutraliseMask.load(), 0);
