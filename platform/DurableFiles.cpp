@@ -2,6 +2,7 @@
 #include "platform/DurableFiles.h"
 
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
@@ -37,22 +38,39 @@ bool writeAll (int fd, const void* data, size_t size)
     return true;
 }
 
-/** Creates the file at path (which must not exist), writes and syncs the bytes and closes it; on any
-    failure removes it again, errno kept. With a model, the new file takes the model's group (where the
-    process may set it) and mode before a byte is written: it starts private, so it is never readable
-    by more people than the file it replaces. */
-bool writeNewFile (const std::string& path, const void* data, size_t size, const struct stat* model)
+/** A folder opened for the writes in it; closed when it goes. */
+struct OpenFolder
 {
-    const int fd = ::open (path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, model != nullptr ? 0600 : 0644);
+    explicit OpenFolder (const std::string& path) : fd (::open (path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {}
+    ~OpenFolder()
+    {
+        if (fd >= 0)
+            ::close (fd);
+    }
+    OpenFolder (const OpenFolder&) = delete;
+    OpenFolder& operator= (const OpenFolder&) = delete;
+
+    const int fd;
+};
+
+/** Creates the file name in the folder (which must not hold it), writes and syncs the bytes and
+    closes it; on any failure removes it again, errno kept. With a model, the new file takes the
+    model's group (where the process may set it) and mode before a byte is written: it starts private,
+    so it is never readable by more people than the file it replaces. */
+bool writeNewFile (int folder, const char* name, const void* data, size_t size, const struct stat* model)
+{
+    const int fd = ::openat (folder, name, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, model != nullptr ? 0600 : 0644);
     if (fd < 0)
         return false;
 
     if (model != nullptr)
     {
         // The group first: a change of group clears the set-id bits, which the mode then puts back.
-        // A group the process is not in stays its own; the mode is the old file's either way.
-        [[maybe_unused]] const auto groupKept = ::fchown (fd, (uid_t) -1, model->st_gid) == 0;
-        [[maybe_unused]] const auto modeKept = ::fchmod (fd, model->st_mode & 07777) == 0;
+        // Where the process may not give the file the old group, the file keeps the process's own,
+        // and the old group's rights would go to that one: the file gets none for its group then.
+        const auto groupKept = ::fchown (fd, (uid_t) -1, model->st_gid) == 0;
+        const auto mode = model->st_mode & (groupKept ? 07777 : 07707);
+        [[maybe_unused]] const auto modeKept = ::fchmod (fd, mode) == 0;
     }
 
     const auto written = writeAll (fd, data, size) && durable_detail::syncDescriptor (fd) == 0;
@@ -60,17 +78,59 @@ bool writeNewFile (const std::string& path, const void* data, size_t size, const
     if (written && closed)
         return true;
     const auto error = errno;
-    ::unlink (path.c_str());
+    ::unlinkat (folder, name, 0);
     errno = error;
     return false;
 }
 
-std::string folderOf (const std::string& path)
+/** Syncs an open folder's entries; a file system without syncs of folders counts as synced. */
+bool syncOpenFolder (int fd)
 {
-    const auto slash = path.find_last_of ('/');
-    if (slash == std::string::npos)
-        return ".";
-    return slash == 0 ? std::string ("/") : path.substr (0, slash);
+    if (durable_detail::syncDescriptor (fd) == 0)
+        return true;
+    // These answers mean the file system has no sync for folders: a database on it gets no more
+    // guarantee than the rename itself, and neither can this write.
+    return errno == EINVAL || errno == ENOTSUP || errno == EOPNOTSUPP;
+}
+
+/** Whether the open folder is the folder described by bound, or lies below it, as the file system
+    stands now: the walk goes up through ".." from the descriptor, so no path that another program
+    could change between a check and the write is read again. */
+bool liesWithin (int folder, const struct stat& bound)
+{
+    int current = ::openat (folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    // Deeper than any path the system can name: a walk that gets here has met something odd.
+    for (int level = 0; current >= 0 && level < PATH_MAX / 2; ++level)
+    {
+        struct stat here {};
+        if (::fstat (current, &here) != 0)
+            break;
+        if (here.st_dev == bound.st_dev && here.st_ino == bound.st_ino)
+        {
+            ::close (current);
+            return true;
+        }
+        const int parent = ::openat (current, "..", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        struct stat above {};
+        const auto atTop = parent < 0 || ::fstat (parent, &above) != 0
+                           || (above.st_dev == here.st_dev && above.st_ino == here.st_ino);
+        ::close (current);
+        current = parent;
+        if (atTop)
+            break;
+    }
+    if (current >= 0)
+        ::close (current);
+    return false;
+}
+
+/** A fresh hidden name: ".j294-" and eight hexadecimal digits, 14 bytes whatever the name it stands
+    in for. */
+std::string temporaryName()
+{
+    char name[32];
+    std::snprintf (name, sizeof (name), ".j294-%08x", (unsigned int) juce::Random().nextInt());
+    return name;
 }
 
 /** Where a replacing write puts its bytes: the path it was given, or the file a link there finally
@@ -78,6 +138,8 @@ std::string folderOf (const std::string& path)
 struct Destination
 {
     std::string path;
+    /** True when target was a link and path is the file it leads to. */
+    bool throughLink = false;
     /** The file that is replaced (its mode and group are taken over), when one stands there. */
     bool replacesFile = false;
     struct stat old {};
@@ -115,6 +177,7 @@ Destination destinationOf (const juce::File& target)
             return destination;
         }
         destination.path = resolved.get();
+        destination.throughLink = true;
     }
 
     if (S_ISREG (info.st_mode))
@@ -128,37 +191,26 @@ Destination destinationOf (const juce::File& target)
 
 std::string temporaryPathIn (const std::string& folder)
 {
-    // ".j294-" and eight hexadecimal digits: 14 bytes whatever the name it stands in for.
-    char name[32];
-    std::snprintf (name, sizeof (name), ".j294-%08x", (unsigned int) juce::Random().nextInt());
-    return (folder == "/" ? folder : folder + "/") + name;
+    return (folder == "/" ? folder : folder + "/") + temporaryName();
 }
 
 bool syncFolderAt (const std::string& folder)
 {
-    const int fd = ::open (folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
+    const OpenFolder open (folder);
+    if (open.fd < 0)
         return false;
-    const auto synced = durable_detail::syncDescriptor (fd) == 0;
-    const auto error = errno;
-    ::close (fd);
-    if (synced)
-        return true;
-    // These answers mean the file system has no sync for folders: a database on it gets no more
-    // guarantee than the rename itself, and neither can this write.
-    if (error == EINVAL || error == ENOTSUP || error == EOPNOTSUPP)
-        return true;
-    errno = error;
-    return false;
+    return syncOpenFolder (open.fd);
 }
 
 bool writeNewFileDurably (const juce::File& temporary, const void* data, size_t size)
 {
-    return writeNewFile (temporary.getFullPathName().toStdString(), data, size, nullptr);
+    return writeNewFile (AT_FDCWD, temporary.getFullPathName().toRawUTF8(), data, size, nullptr);
 }
 
-DurableWrite replaceFileDurably (const juce::File& target, const void* data, size_t size)
+DurableWrite replaceFileDurably (const juce::File& target, const void* data, size_t size, const juce::File& linksStayIn)
 {
+    // The link is resolved once, here: everything after works on the folder that resolution found,
+    // through its descriptor, so a link changed meanwhile cannot send the bytes anywhere else.
     DurableWrite result;
     const auto destination = destinationOf (target);
     if (! destination.usable)
@@ -167,28 +219,44 @@ DurableWrite replaceFileDurably (const juce::File& target, const void* data, siz
         return result;
     }
 
-    const auto folder = folderOf (destination.path);
+    const auto slash = destination.path.find_last_of ('/');
+    const auto name = destination.path.substr (slash + 1);
+    const OpenFolder folder (slash == 0 ? std::string ("/") : destination.path.substr (0, slash));
+    if (folder.fd < 0)
+        return result;
+
+    if (destination.throughLink && linksStayIn != juce::File())
+    {
+        struct stat bound {};
+        if (::stat (linksStayIn.getFullPathName().toRawUTF8(), &bound) != 0 || ! liesWithin (folder.fd, bound))
+        {
+            result.reason = "it is a link that leads out of its folder";
+            errno = EACCES;
+            return result;
+        }
+    }
+
     const auto* model = destination.replacesFile ? &destination.old : nullptr;
     std::string temporary;
     for (int attempt = 0;; ++attempt)
     {
-        temporary = temporaryPathIn (folder);
-        if (writeNewFile (temporary, data, size, model))
+        temporary = temporaryName();
+        if (writeNewFile (folder.fd, temporary.c_str(), data, size, model))
             break;
         // Another writer drew the same digits: draw again. Anything else is the write's failure.
         if (errno != EEXIST || attempt == 8)
             return result;
     }
 
-    if (::rename (temporary.c_str(), destination.path.c_str()) != 0)
+    if (::renameat (folder.fd, temporary.c_str(), folder.fd, name.c_str()) != 0)
     {
         const auto error = errno;
-        ::unlink (temporary.c_str());
+        ::unlinkat (folder.fd, temporary.c_str(), 0);
         errno = error;
         return result;
     }
 
-    result.outcome = syncFolderAt (folder) ? DurableWrite::Outcome::saved : DurableWrite::Outcome::savedUnconfirmed;
+    result.outcome = syncOpenFolder (folder.fd) ? DurableWrite::Outcome::saved : DurableWrite::Outcome::savedUnconfirmed;
     return result;
 }
 

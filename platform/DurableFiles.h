@@ -39,12 +39,16 @@ bool writeNewFileDurably (const juce::File& temporary, const void* data, size_t 
 
 /** Replaces the file at target with the bytes. When target is a symbolic link, the file it finally
     leads to is replaced and the link stays; a link that leads nowhere, or to something that is not a
-    regular file, is refused with a reason and nothing is written. The bytes are written and synced
-    under a temporary name beside the file that is replaced, with that file's mode (and its group where
-    the process may set it), renamed over it, and the folder is synced so that the rename itself
-    survives. A failure before the rename (a failed sync of the data among them) leaves the old file
-    exactly as it was. */
-DurableWrite replaceFileDurably (const juce::File& target, const void* data, size_t size);
+    regular file, is refused with a reason and nothing is written. With linksStayIn set, a link must
+    also lead to a file inside that folder (where it really lies), else the write is refused with a
+    reason. The link is resolved once, and the write then works through a descriptor of the folder
+    that resolution found: a link changed meanwhile cannot turn the write to another file. The bytes
+    are written and synced under a temporary name beside the file that is replaced, with that file's
+    mode and group (where the process may not set the group, without the group's rights), renamed
+    over it, and the folder is synced so that the rename itself survives. A failure before the rename
+    (a failed sync of the data among them) leaves the old file exactly as it was. */
+DurableWrite replaceFileDurably (const juce::File& target, const void* data, size_t size,
+                                 const juce::File& linksStayIn = {});
 
 /** A fresh hidden name beside target for a file that is written before it takes target's place: a
     short fixed prefix and random digits, so it fits whatever target's name is, and no listing shows it

@@ -10,6 +10,7 @@
 #include "presets/SearchFolding.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <strings.h>
 #include <fcntl.h>
@@ -256,6 +257,9 @@ private:
         const auto prefix = folder.path.endsWithChar ('/') ? folder.path : folder.path + "/";
         const auto prefixHash = (juce::uint64) prefix.hashCode64();
 
+        // An entry that is listed but cannot be looked at (a folder readable but not searchable) is
+        // part of the bank the user cannot see here: the folder counts as unreadable.
+        auto lookFailed = false;
         j294::DirectoryReader::Entry entry;
         while (reader.next (entry))
         {
@@ -280,7 +284,10 @@ private:
 
             struct stat info {};
             if (::fstatat (dirFd, entry.rawName, &info, AT_SYMLINK_NOFOLLOW) != 0)
+            {
+                lookFailed = lookFailed || errno != ENOENT;  // gone since it was listed: nothing lost
                 continue;
+            }
             // A link counts only where the bank's link rule lets it stand for a preset, and then with
             // its target's time; no link to a folder is entered.
             if (S_ISLNK (info.st_mode)
@@ -307,7 +314,7 @@ private:
             }
         }
 
-        if (reader.failed())
+        if (reader.failed() || lookFailed)
             ++unreadableFolders;
         return ! shouldStop (thread);
     }

@@ -232,6 +232,15 @@ private:
     /** path: the folder's path, or empty when a name on the way to it is not UTF-8. */
     void walk (j294::DirectoryReader& reader, const juce::String& path, bool insideHidden, int depth)
     {
+        // Listing a folder needs its read right; looking at what it lists, as the bank's scan does,
+        // its search right too. What a folder without it holds is listed but cannot be shown, so the
+        // count says so as the scan does.
+        if (reader.isOpen() && ::faccessat (reader.descriptor(), ".", X_OK, AT_EACCESS) != 0)
+        {
+            contents.unreadable = true;
+            contents.complete = false;
+        }
+
         j294::DirectoryReader::Entry entry;
         while (reader.next (entry))
         {
@@ -341,28 +350,35 @@ juce::Result createFolderInBank (const juce::File& folder)
     return folder.createDirectory();
 }
 
-bool moveWithoutReplace (const juce::File& from, const juce::File& to)
+j294::DurableWrite moveWithoutReplace (const juce::File& from, const juce::File& to)
 {
+    using Outcome = j294::DurableWrite::Outcome;
+    j294::DurableWrite result;
     const auto fromPath = from.getFullPathName();
     const auto toPath = to.getFullPathName();
     if (fromPath == toPath)
-        return true;
+    {
+        result.outcome = Outcome::saved;
+        return result;
+    }
 
     struct stat info {};
     if (::lstat (toPath.toRawUTF8(), &info) == 0)
-        return false;
+        return result;
 
     const auto moved = ::renameat2 (AT_FDCWD, fromPath.toRawUTF8(), AT_FDCWD, toPath.toRawUTF8(), RENAME_NOREPLACE) == 0
                        || ((errno == EINVAL || errno == ENOSYS) && presetbank_detail::linkThenUnlink (from, to));
     if (! moved)
-        return false;
+        return result;
 
     // Both folders' entries changed: synced, the move survives a power cut. The move itself is done
-    // whatever the syncs report, and the caller must follow it, so they cannot undo it.
-    j294::syncFolder (to.getParentDirectory());
+    // whatever the syncs report, and the caller must follow it, so they cannot undo it; a failed sync
+    // only leaves it unconfirmed.
+    auto synced = j294::syncFolder (to.getParentDirectory());
     if (from.getParentDirectory() != to.getParentDirectory())
-        j294::syncFolder (from.getParentDirectory());
-    return true;
+        synced = j294::syncFolder (from.getParentDirectory()) && synced;
+    result.outcome = synced ? Outcome::saved : Outcome::savedUnconfirmed;
+    return result;
 }
 
 bool isTempName (const juce::String& name)

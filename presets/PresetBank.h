@@ -2,6 +2,8 @@
 // of the preset store relies on (counting, folder creation, moves that never replace, temp names).
 #pragma once
 
+#include "platform/DurableFiles.h"
+
 #include <juce_core/juce_core.h>
 
 /** $XDG_DATA_HOME when it is non-empty and starts with "/" or "~" (a leading "~" is the home folder),
@@ -83,8 +85,9 @@ bool hasVisibleEntries (const juce::File& folder);
     through "..", or whose nearest existing folder is reached through a link out of the bank. */
 juce::Result createFolderInBank (const juce::File& folder);
 
-/** Moves or renames a file or folder, never replacing an existing entry. */
-bool moveWithoutReplace (const juce::File& from, const juce::File& to);
+/** Moves or renames a file or folder, never replacing an existing entry. True (as a DurableWrite) when
+    it moved; unconfirmed when a folder's sync failed after the move. */
+j294::DurableWrite moveWithoutReplace (const juce::File& from, const juce::File& to);
 
 /** True for the name (without extension) of a leftover of the safe write of earlier versions, which
     named it after the preset (".<name>_temp<hex>" with the preset extension). They are hidden, so no

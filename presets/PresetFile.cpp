@@ -126,8 +126,8 @@ NewPresetWrite writeNewPresetFile (const juce::File& file, const PresetData& rec
     const auto bytes = wrappedBytes (root);
     if (j294::writeNewFileDurably (temporary, bytes.getData(), bytes.getSize()))
     {
-        if (moveWithoutReplace (temporary, file))
-            result = NewPresetWrite::written;
+        if (const auto moved = moveWithoutReplace (temporary, file))
+            result = moved.confirmed() ? NewPresetWrite::written : NewPresetWrite::writtenUnconfirmed;
         else if (j294::somethingAt (file))
             result = NewPresetWrite::taken;
     }
@@ -146,8 +146,13 @@ j294::DurableWrite writeXmlSafely (const juce::File& target, const juce::XmlElem
         return refused;
     }
 
+    // The write applies the bank's link rule again to what it resolves and then writes: a link changed
+    // since the check above is refused as one that leads to no preset.
     const auto bytes = wrappedBytes (root);
-    return j294::replaceFileDurably (target, bytes.getData(), bytes.getSize());
+    auto written = j294::replaceFileDurably (target, bytes.getData(), bytes.getSize(), presetBankRoot());
+    if (! written && written.reason.isNotEmpty())
+        written.reason = linkToNoPresetMessage (target);
+    return written;
 }
 
 void setExtraValue (juce::XmlElement& root, const char* id, const juce::String& value)

@@ -57,6 +57,8 @@ j294::DurableWrite writePresetFile (const juce::File& file, const PresetData& re
 enum class NewPresetWrite
 {
     written,
+    /** Written, but the disk did not confirm the folder's sync: it counts as written. */
+    writtenUnconfirmed,
     /** Something stands at the target (perhaps made after the caller checked): nothing changed. */
     taken,
     failed

@@ -85,7 +85,9 @@ PresetRenameOutcome renamePreset (const PresetRenameSnapshot& snapshot, const ju
     const auto moving = target.getFullPathName() != file.getFullPathName();
     if (moving && target.existsAsFile())
         return refusedRename (quotedDisplayName (record.name) + " already exists there. Nothing was renamed.");
-    if (moving && ! moveWithoutReplace (file, target))
+    // Keeping the name moves nothing, which counts as a confirmed move.
+    const auto moved = moveWithoutReplace (file, target);
+    if (! moved)
         return refusedRename (couldNotRename);
 
     juce::String favouritesError;
@@ -100,7 +102,7 @@ PresetRenameOutcome renamePreset (const PresetRenameSnapshot& snapshot, const ju
     outcome.message = "Renamed to " + sanitiseDisplayText (record.name);
     if (! written)
         outcome.message << ", but could not update the file's contents - its description and tags are still the old ones.";
-    else if (! written.confirmed())
+    else if (! written.confirmed() || ! moved.confirmed())
         outcome.message << ". " << unconfirmedWriteNote;
     if (favouritesError.isNotEmpty())
         outcome.message << " Its star DID NOT FOLLOW: the favorites list could not be saved.";

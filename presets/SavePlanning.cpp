@@ -120,14 +120,19 @@ SavePlan planSave (const juce::File& loaded, const FileStamp& loadedStamp, const
     return plan;
 }
 
+juce::String linkToNoPresetMessage (const juce::File& link)
+{
+    return quoted (link.getFileNameWithoutExtension())
+           + " is a link that leads to no preset in the bank, so it was left as it is. Point it at a preset or remove it, then save again.";
+}
+
 juce::String checkSaveTarget (const juce::File& file)
 {
     // A save over a link writes the preset it leads to, and only where the bank would list the link.
     struct stat info {};
     if (::lstat (file.getFullPathName().toRawUTF8(), &info) == 0 && S_ISLNK (info.st_mode)
         && BankLinks (presetBankRoot()).presetBehind (file) == juce::File())
-        return quoted (file.getFileNameWithoutExtension())
-               + " is a link that leads to no preset in the bank, so it was left as it is. Point it at a preset or remove it, then save again.";
+        return linkToNoPresetMessage (file);
 
     if (file.isDirectory())
         return quoted (file.getFileName()) + " is a folder on disk, not a preset. Move it or remove it, then try again.";

@@ -54,6 +54,9 @@ SavePlan planSave (const juce::File& loaded, juce::int64 loadedModificationTime,
     through only where the bank's link rule lets it stand for a preset). */
 juce::String checkSaveTarget (const juce::File& file);
 
+/** Why a save through the link was refused: it leads to no preset of the bank. */
+juce::String linkToNoPresetMessage (const juce::File& link);
+
 /** Why the loaded preset's file is gone: folder gone, a folder in its place, or the file gone. */
 juce::String describeMissingLoadedPreset (const juce::File& loaded);
 

@@ -16,8 +16,10 @@
 #include <cerrno>
 #include <climits>
 #include <cstring>
+#include <csignal>
 #include <functional>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using j294test::FailingSyncs;
@@ -219,6 +221,64 @@ TEST (DurableFiles, AReplacingWriteGoesThroughLinksAndKeepsTheirFileMode)
     }
 }
 
+TEST (DurableFiles, ASaveRacingALinkSwapWritesTheBankPresetOrNothing)
+{
+    // Someone who may write into the bank (a folder shared with others, a synced folder) swaps a
+    // preset link between a preset of the bank and a file outside it while saves run. Each save must
+    // write the bank's preset or be refused, never the outside file.
+    const auto folder = freshFolder ("race");
+    const auto preset = folder.getChildFile ("Real.J294Preset");
+    ASSERT_TRUE (writePresetFile (preset, PresetData()));
+    const auto outside = userDataHome().getChildFile ("outside.txt");
+    ASSERT_TRUE (outside.replaceWithText ("the user's own file"));
+    const auto link = folder.getChildFile ("Race.J294Preset");
+    const auto swapping = folder.getChildFile (".swap").getFullPathName().toStdString();
+    const auto linkPath = link.getFullPathName().toStdString();
+    const auto presetPath = preset.getFullPathName().toStdString();
+    const auto outsidePath = outside.getFullPathName().toStdString();
+    ASSERT_EQ (::symlink (presetPath.c_str(), linkPath.c_str()), 0);
+
+    const pid_t swapper = ::fork();
+    ASSERT_GE (swapper, 0);
+    if (swapper == 0)
+    {
+        // Only system calls between fork and _exit; a stray child ends itself after a while.
+        ::alarm (60);
+        for (unsigned long round = 0;; ++round)
+        {
+            ::unlink (swapping.c_str());
+            if (::symlink ((round % 2 == 0 ? outsidePath : presetPath).c_str(), swapping.c_str()) == 0)
+                ::rename (swapping.c_str(), linkPath.c_str());
+            // Pauses of many lengths, so that some swaps fall between a save's check and its write.
+            const timespec pause { 0, (long) (round % 97) * 5000 };
+            ::nanosleep (&pause, nullptr);
+        }
+    }
+
+    int written = 0, refused = 0;
+    for (int save = 1; save <= 400; ++save)
+    {
+        PresetData record;
+        record.params["vn_j294_drive_s"] = (float) (save % 24);
+        const auto write = writePresetFile (link, record);
+        if (! write)
+        {
+            ++refused;
+            EXPECT_TRUE (write.reason.isNotEmpty()) << "save " << save << " failed without a reason";
+            continue;
+        }
+        ++written;
+        PresetData read;
+        EXPECT_TRUE (readPresetFile (preset, read) && read.params["vn_j294_drive_s"] == (float) (save % 24))
+            << "save " << save << " wrote something else than the bank's preset";
+    }
+    ::kill (swapper, SIGKILL);
+    ::waitpid (swapper, nullptr, 0);
+
+    EXPECT_EQ (outside.loadFileAsString(), "the user's own file") << written << " saves written, " << refused << " refused";
+    EXPECT_GT (written, 0);
+}
+
 TEST (DurableFiles, ModesOfNewAndReplacedFiles)
 {
     const auto folder = juce::File ("/tmp").getNonexistentChildFile ("j294-modes", "");
@@ -234,17 +294,34 @@ TEST (DurableFiles, ModesOfNewAndReplacedFiles)
     ASSERT_EQ (::stat (fresh.getFullPathName().toRawUTF8(), &info), 0);
     EXPECT_EQ (info.st_mode & 0777, 0640u);
 
-    // An ordinary user keeps the mode of a group's file even where it may not keep the group.
-    const auto grouped = folder.getChildFile ("Grouped.txt");
-    ASSERT_TRUE (grouped.replaceWithText ("old"));
-    ASSERT_EQ (::chown (grouped.getFullPathName().toRawUTF8(), 65534, 100), 0);
-    ASSERT_EQ (::chmod (grouped.getFullPathName().toRawUTF8(), 0660), 0);
-    EXPECT_TRUE (j294test::passesAsNobody ([&]
+    // An ordinary user's rewrite keeps the file's group and mode where it may set that group; where it
+    // may not, the file takes the user's own group, which must not gain the old group's rights.
+    struct Case
     {
-        struct stat after {};
-        return j294::replaceFileDurably (grouped, "new", 3) && ::stat (grouped.getFullPathName().toRawUTF8(), &after) == 0
-               && (after.st_mode & 07777) == 0660 && grouped.loadFileAsString() == "new";
-    }));
+        const char* name;
+        gid_t group;
+        mode_t mode, modeAfter;
+        gid_t groupAfter;
+    };
+    const Case cases[] = {
+        { "its own group", 65534, 0640, 0640, 65534 },
+        { "a group of others, shared with it", 100, 0660, 0600, 65534 },
+        { "root's group, readable by it", 0, 0640, 0600, 65534 },
+        { "a group of others, no rights", 100, 0604, 0604, 65534 },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto grouped = folder.getChildFile ("Grouped.txt");
+        ASSERT_TRUE (grouped.replaceWithText ("old"));
+        ASSERT_EQ (::chown (grouped.getFullPathName().toRawUTF8(), 65534, c.group), 0);
+        ASSERT_EQ (::chmod (grouped.getFullPathName().toRawUTF8(), c.mode), 0);
+        EXPECT_TRUE (j294test::passesAsNobody ([&] { return static_cast<bool> (j294::replaceFileDurably (grouped, "new", 3)); }));
+        EXPECT_EQ (grouped.loadFileAsString(), "new");
+        ASSERT_EQ (::stat (grouped.getFullPathName().toRawUTF8(), &info), 0);
+        EXPECT_EQ (info.st_mode & 07777, c.modeAfter);
+        EXPECT_EQ (info.st_gid, c.groupAfter);
+    }
     folder.deleteRecursively();
 }
 

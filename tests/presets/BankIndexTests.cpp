@@ -351,14 +351,16 @@ TEST (BankIndex, FoldersTheScanCannotOpenAreCountedAndTheirPresetsLeftOut)
     const auto root = juce::File ("/tmp").getNonexistentChildFile ("j294-bank", "");
     ASSERT_TRUE (root.createDirectory());
     ::chmod (root.getFullPathName().toRawUTF8(), 0755);
-    for (const char* path : { "Open", "Fine/Deep/Also", "Closed/Inside", "Shut/Inside", "Shut/Below/Further" })
+    for (const char* path : { "Open", "Fine/Deep/Also", "Closed/Inside", "Shut/Inside", "Shut/Below/Further", "Listed/Inside" })
         writePreset (root.getChildFile (juce::String (path) + ".J294Preset"), "");
     ::chmod (root.getChildFile ("Closed").getFullPathName().toRawUTF8(), 0700);
     ::chmod (root.getChildFile ("Shut").getFullPathName().toRawUTF8(), 0000);
+    // Its names can be read, but what they name cannot be looked at.
+    ::chmod (root.getChildFile ("Listed").getFullPathName().toRawUTF8(), 0444);
 
     // Root reads them all.
     const auto asRoot = scan (root);
-    EXPECT_EQ (asRoot.entries.size(), 5u);
+    EXPECT_EQ (asRoot.entries.size(), 6u);
     EXPECT_EQ (asRoot.unreadableFolders, 0);
 
     EXPECT_TRUE (j294test::passesAsNobody ([&]
@@ -366,7 +368,7 @@ TEST (BankIndex, FoldersTheScanCannotOpenAreCountedAndTheirPresetsLeftOut)
         BankIndex index;
         const bool complete = rebuildIndex (root, nullptr, index, nullptr, BankScan::readBudget);
         const auto names = relativeNames (index, root);
-        const bool asExpected = complete && index.unreadableFolders == 2
+        const bool asExpected = complete && index.unreadableFolders == 3
                                 && names == juce::StringArray ({ "Fine/Deep/Also.J294Preset", "Open.J294Preset" });
         if (! asExpected)
             std::fprintf (stderr, "%d folders unread; listed %s\n", index.unreadableFolders, names.joinIntoString (", ").toRawUTF8());

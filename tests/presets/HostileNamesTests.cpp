@@ -387,6 +387,9 @@ TEST (FolderCount, AFolderThatCannotBeReadIsNeverTakenForAnEmptyOne)
         { "another owner's folder beside a preset", { "Open", "Closed/Inside" }, "Closed", 0700, 1, 1, false, true },
         { "only a folder no one may open", { "Shut/Inside" }, "Shut", 0000, 0, 1, false, true },
         { "the folder itself closed", { "Inside" }, "", 0700, 0, 0, false, true },
+        // Its names can be read, not what they name: counted as far as listed, as the scan marks it.
+        { "a folder listed but not searchable", { "Open", "Listed/Inside" }, "Listed", 0444, 2, 1, false, true },
+        { "the folder itself listed but not searchable", { "Inside" }, "", 0444, 1, 0, false, true },
         { "folders deeper than a count goes", { nested + "Deep" }, nullptr, 0, 0, FolderContents::maxDepth, false, false },
         { "every folder open", { "Open", "Sub/Inside" }, nullptr, 0, 2, 1, true, false },
     };

@@ -170,6 +170,7 @@ void VNBankBrowser::applySave (const juce::String& name, const juce::String& des
         switch (writeNewPresetFile (target, record))
         {
             case NewPresetWrite::written: break;
+            case NewPresetWrite::writtenUnconfirmed: confirmed = false; break;
             case NewPresetWrite::taken:
                 setStatus (quotedDisplayName (record.name) + " is taken here. Pick another name, or rename the other one first.");
                 return;
@@ -183,7 +184,7 @@ void VNBankBrowser::applySave (const juce::String& name, const juce::String& des
         const auto write = writePresetFile (target, record);
         if (! write)
         {
-            setStatus ("Could not write that file.");
+            setStatus (write.reason.isNotEmpty() ? write.reason : "Could not write that file.");
             return;
         }
         confirmed = write.confirmed();
@@ -193,11 +194,12 @@ void VNBankBrowser::applySave (const juce::String& name, const juce::String& des
         const auto write = writePresetFile (plan.fileToRemove, record);
         if (! write)
         {
-            setStatus ("Could not write that file. Nothing was changed.");
+            setStatus (write.reason.isNotEmpty() ? write.reason : "Could not write that file. Nothing was changed.");
             return;
         }
-        confirmed = write.confirmed();
-        if (! moveWithoutReplace (plan.fileToRemove, target))
+        const auto moved = moveWithoutReplace (plan.fileToRemove, target);
+        confirmed = write.confirmed() && moved.confirmed();
+        if (! moved)
         {
             // The settings are saved, under the old name.
             loadedName = plan.fileToRemove.getFileNameWithoutExtension();

@@ -72,6 +72,21 @@ struct OnScreen
         dispatchFor (20);
     }
 
+    /** Ctrl+Shift+S, the name typed over the one offered, and a click on OK: SAVE AS. */
+    void saveAs (const juce::String& name)
+    {
+        auto* peer = b.getPeer();
+        ASSERT_TRUE (peer->handleKeyPress (juce::KeyPress ('s', juce::ModifierKeys::ctrlModifier | juce::ModifierKeys::shiftModifier, 0)));
+        ASSERT_TRUE (b.savePanel.isVisible());
+        peer->handleKeyPress (juce::KeyPress ('a', juce::ModifierKeys::ctrlModifier, 0));
+        for (const auto c : name)
+            peer->handleKeyPress (juce::KeyPress (c, {}, c));
+        ASSERT_EQ (b.savePanel.nameEditor.getText(), name);
+        window.pause();
+        window.click (b.getLocalPoint (&b.savePanel.okButton, b.savePanel.okButton.getLocalBounds().getCentre()).toFloat());
+        dispatchFor (20);
+    }
+
     void setDrive (float value)
     {
         auto* drive = f.processor.apvts.getParameter (ParameterIds::driveId);
@@ -117,12 +132,14 @@ TEST (BrowserFilesOnDisk, SavingOverALinkedPresetWritesThePresetItSharesAndKeeps
 TEST (BrowserFilesOnDisk, SavesWhereFoldersCannotBeSyncedAreSavesAndTheNextOneIsNotRefused)
 {
     J294_NEEDS_DISPLAY();
-    const std::pair<int, juce::String> cases[] = {
-        { EINVAL, "Saved Keep" },  // what a virtual machine's shared folder answers
-        { ENOTSUP, "Saved Keep" },
-        { EIO, "Saved Keep. " + unconfirmedWriteNote },
+    // What a virtual machine's shared folder answers (EINVAL), what others answer (ENOTSUP): no
+    // sync to be had, which is no failure. EIO: the disk did not confirm, which every save tells.
+    const std::pair<int, bool> cases[] = { { EINVAL, true }, { ENOTSUP, true }, { EIO, false } };
+    const auto told = [] (const juce::String& status, bool confirmed, const juce::String& separator)
+    {
+        return confirmed ? status : status + separator + unconfirmedWriteNote;
     };
-    for (const auto& [error, status] : cases)
+    for (const auto& [error, confirmed] : cases)
     {
         SCOPED_TRACE (std::strerror (error));
         BrowserFixture f;
@@ -133,9 +150,21 @@ TEST (BrowserFilesOnDisk, SavesWhereFoldersCannotBeSyncedAreSavesAndTheNextOneIs
         {
             screen.setDrive (drive);
             screen.save();
-            EXPECT_EQ (f.browser->statusText, status) << drive;
+            EXPECT_EQ (f.browser->statusText, told ("Saved Keep", confirmed, ". ")) << drive;
             EXPECT_FLOAT_EQ (storedDrive (keep), drive);
         }
+
+        // A new file in its folder: SAVE AS, and the startup Default where there was none.
+        screen.setDrive (9.0f);
+        screen.saveAs ("Fresh");
+        EXPECT_EQ (f.browser->statusText, told ("Saved Fresh", confirmed, ". "));
+        EXPECT_FLOAT_EQ (storedDrive (presetBankRoot().getChildFile ("Fresh" + ProductNames::presetExtension)), 9.0f);
+
+        ASSERT_TRUE (defaultPresetFile().deleteFile());
+        f.browser->saveStartupDefault();
+        EXPECT_EQ (f.browser->statusText, told ("Saved as the startup default (in the bank root); every new insert of J294 "
+                                                "starts here. Save over it again to change it.", confirmed, " "));
+        EXPECT_FLOAT_EQ (storedDrive (defaultPresetFile()), 9.0f);
     }
 }
 

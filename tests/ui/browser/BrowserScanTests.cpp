@@ -81,7 +81,10 @@ TEST (BrowserRescan, PartOfTheBankThatCannotBeReadIsToldOnce)
     BrowserFixture f;
     writePreset ("Open");
     writePreset ("Closed/Inside");
+    writePreset ("Listed/Inside");
     ASSERT_EQ (::chmod (presetBankRoot().getChildFile ("Closed").getFullPathName().toRawUTF8(), 0700), 0);
+    // A folder whose names can be read but whose entries cannot be looked at.
+    ASSERT_EQ (::chmod (presetBankRoot().getChildFile ("Listed").getFullPathName().toRawUTF8(), 0444), 0);
     const HomeOpenToOthers openHome;
     auto& b = f.open();
     b.setBrowserVisible (true);
@@ -109,8 +112,9 @@ TEST (BrowserRescan, PartOfTheBankThatCannotBeReadIsToldOnce)
         const auto second = b.statusText;
         if (first != told || second.isNotEmpty())
             std::fprintf (stderr, "first: %s\nsecond: %s\n", first.toRawUTF8(), second.toRawUTF8());
-        return first == told && second.isEmpty() && b.bankIndex->unreadableFolders == 1
-               && ! b.bankIndex->byPath.count (presetBankRoot().getChildFile ("Closed/Inside.J294Preset").getFullPathName());
+        return first == told && second.isEmpty() && b.bankIndex->unreadableFolders == 2
+               && ! b.bankIndex->byPath.count (presetBankRoot().getChildFile ("Closed/Inside.J294Preset").getFullPathName())
+               && ! b.bankIndex->byPath.count (presetBankRoot().getChildFile ("Listed/Inside.J294Preset").getFullPathName());
     }));
 }
 
