@@ -2,10 +2,11 @@
 # Debian's module sources stay as installed, and a target compiles a copy of its module's unity source
 # that takes the patched file from the build folder and every other file from Debian.
 #
-# Each patch replaces whole functions, checked against the exact JUCE text they replace, and says
-# beside it why nothing outside JUCE can do its work. The configure step fails, naming the patch,
-# when the text is not found exactly once, when the unity source does not include the patched file
-# exactly once, or when the target's sources did not change: another JUCE never builds unpatched.
+# Each patch names the whole JUCE functions it changes, checked against their exact text, and the few
+# lines it changes in each, and says beside it why nothing outside JUCE can do its work. The configure
+# step fails, naming the patch, when a function's text or a changed line is not found exactly once,
+# when the unity source does not include the patched file exactly once, or when the target's sources
+# did not change: another JUCE never builds unpatched.
 
 set(J294_PATCHED_JUCE_DIR "${CMAKE_BINARY_DIR}/juce_patched")
 
@@ -26,14 +27,27 @@ function(j294_count_text out text_variable needle)
     set(${out} ${count} PARENT_SCOPE)
 endfunction()
 
-# Replaces one whole function (or class) of the text held in text_variable.
-function(j294_replace_juce_text text_variable patch original_variable replacement_variable)
+# Edits one whole JUCE function (or class) of the text held in text_variable: original_variable holds
+# its exact text, which must occur once; the further arguments are pairs of variable names, the exact
+# text of a few lines in the function (once there) and what they become.
+function(j294_patch_juce_function text_variable patch original_variable)
     j294_count_text(found ${text_variable} "${${original_variable}}")
     if(NOT found EQUAL 1)
-        message(FATAL_ERROR "JUCE patch \"${patch}\": the JUCE text it replaces was found ${found} times (once "
+        message(FATAL_ERROR "JUCE patch \"${patch}\": the JUCE function it changes was found ${found} times (once "
                             "expected): check the patch in cmake/J294JucePatches.cmake against this JUCE.")
     endif()
-    string(REPLACE "${${original_variable}}" "${${replacement_variable}}" text "${${text_variable}}")
+    set(function_text "${${original_variable}}")
+    set(edits ${ARGN})
+    while(edits)
+        list(POP_FRONT edits from to)
+        j294_count_text(found function_text "${${from}}")
+        if(NOT found EQUAL 1)
+            message(FATAL_ERROR "JUCE patch \"${patch}\": the lines it changes (${from}) were found ${found} times in "
+                                "their function (once expected).")
+        endif()
+        string(REPLACE "${${from}}" "${${to}}" function_text "${function_text}")
+    endwhile()
+    string(REPLACE "${${original_variable}}" "${function_text}" text "${${text_variable}}")
     set(${text_variable} "${text}" PARENT_SCOPE)
 endfunction()
 
@@ -131,7 +145,7 @@ endfunction()
 
 file(READ "${JUCE_MODULES_DIR}/juce_gui_basics/windows/juce_ComponentPeer.cpp" j294_peer_text)
 
-set(j294_focus_restore_original [=[void ComponentPeer::handleFocusGain()
+set(j294_focus_restore [=[void ComponentPeer::handleFocusGain()
 {
     if (component.isParentOf (lastFocusedComponent)
           && lastFocusedComponent->isShowing()
@@ -149,8 +163,9 @@ set(j294_focus_restore_original [=[void ComponentPeer::handleFocusGain()
             ModalComponentManager::getInstance()->bringModalComponentsToFront();
     }
 }]=])
-set(j294_focus_restore_replacement [=[void ComponentPeer::handleFocusGain()
-{
+set(j294_focus_restore_from [=[{
+    if (component.isParentOf (lastFocusedComponent)]=])
+set(j294_focus_restore_to [=[{
     // Patched for J294 Tenvora: a component of this window may have taken the keyboard focus while
     // the window did not hold it (an embedding host's window takes the X focus around every click
     // and hands it back). That newer choice stays, and it has been told of its focus already.
@@ -161,23 +176,8 @@ set(j294_focus_restore_replacement [=[void ComponentPeer::handleFocusGain()
         return;
     }
 
-    if (component.isParentOf (lastFocusedComponent)
-          && lastFocusedComponent->isShowing()
-          && lastFocusedComponent->getWantsKeyboardFocus())
-    {
-        Component::currentlyFocusedComponent = lastFocusedComponent;
-        Desktop::getInstance().triggerFocusCallback();
-        lastFocusedComponent->internalKeyboardFocusGain (Component::focusChangedDirectly);
-    }
-    else
-    {
-        if (! component.isCurrentlyBlockedByAnotherModalComponent())
-            component.grabKeyboardFocus();
-        else
-            ModalComponentManager::getInstance()->bringModalComponentsToFront();
-    }
-}]=])
-j294_replace_juce_text(j294_peer_text focus_restore j294_focus_restore_original j294_focus_restore_replacement)
+    if (component.isParentOf (lastFocusedComponent)]=])
+j294_patch_juce_function(j294_peer_text focus_restore j294_focus_restore j294_focus_restore_from j294_focus_restore_to)
 
 j294_compile_patched_juce_file(juce_gui_basics juce_gui_basics/juce_gui_basics.cpp
                                juce_gui_basics/windows/juce_ComponentPeer.cpp j294_peer_text "focus_restore")
@@ -200,7 +200,7 @@ file(READ "${JUCE_MODULES_DIR}/juce_audio_plugin_client/VST3/juce_VST3_Wrapper.c
 # so it is never cropped and leaves no band; the size it ends at is what the next change is compared
 # with. The editor cannot do this itself: getSize and the request are the wrapper's, private to it.
 
-set(j294_view_size_getsize_original [=[        tresult PLUGIN_API getSize (ViewRect* size) override
+set(j294_view_size_getsize [=[        tresult PLUGIN_API getSize (ViewRect* size) override
         {
            #if JUCE_WINDOWS && JUCE_WIN_PER_MONITOR_DPI_AWARE
             if (getHostType().isAbletonLive() && systemWindow == nullptr)
@@ -217,27 +217,12 @@ set(j294_view_size_getsize_original [=[        tresult PLUGIN_API getSize (ViewR
 
             return kResultFalse;
         }]=])
-set(j294_view_size_getsize_replacement [=[        tresult PLUGIN_API getSize (ViewRect* size) override
-        {
-           #if JUCE_WINDOWS && JUCE_WIN_PER_MONITOR_DPI_AWARE
-            if (getHostType().isAbletonLive() && systemWindow == nullptr)
-                return kResultFalse;
-           #endif
+set(j294_view_size_getsize_from [=[                auto editorBounds = component->getSizeToContainChild();]=])
+set(j294_view_size_getsize_to [=[                // Patched for J294 Tenvora: the size the host gave the view, until it calls onSize.
+                auto editorBounds = component->getLocalBounds();]=])
+j294_patch_juce_function(j294_vst3_text view_size j294_view_size_getsize j294_view_size_getsize_from j294_view_size_getsize_to)
 
-            if (size != nullptr && component != nullptr)
-            {
-                // Patched for J294 Tenvora: the size the host gave the view, until it calls onSize.
-                auto viewBounds = component->getLocalBounds();
-
-                *size = convertToHostBounds ({ 0, 0, viewBounds.getWidth(), viewBounds.getHeight() });
-                return kResultTrue;
-            }
-
-            return kResultFalse;
-        }]=])
-j294_replace_juce_text(j294_vst3_text view_size j294_view_size_getsize_original j294_view_size_getsize_replacement)
-
-set(j294_view_size_childbounds_original [=[            void childBoundsChanged (Component*) override
+set(j294_view_size_childbounds [=[            void childBoundsChanged (Component*) override
             {
                 if (resizingChild)
                     return;
@@ -256,29 +241,13 @@ set(j294_view_size_childbounds_original [=[            void childBoundsChanged (
                     lastBounds = newBounds;
                 }
             }]=])
-set(j294_view_size_childbounds_replacement [=[            void childBoundsChanged (Component*) override
-            {
-                if (resizingChild)
-                    return;
+set(j294_view_size_childbounds_from [=[                    lastBounds = newBounds;]=])
+set(j294_view_size_childbounds_to [=[                    // Patched for J294 Tenvora: the size the host's answer left the editor at.
+                    lastBounds = getSizeToContainChild();]=])
+j294_patch_juce_function(j294_vst3_text view_size j294_view_size_childbounds
+                         j294_view_size_childbounds_from j294_view_size_childbounds_to)
 
-                auto newBounds = getSizeToContainChild();
-
-                if (newBounds != lastBounds)
-                {
-                    resizeHostWindow();
-
-                   #if JUCE_LINUX || JUCE_BSD
-                    if (getHostType().isBitwigStudio())
-                        repaint();
-                   #endif
-
-                    // Patched for J294 Tenvora: the size the host's answer left the editor at.
-                    lastBounds = getSizeToContainChild();
-                }
-            }]=])
-j294_replace_juce_text(j294_vst3_text view_size j294_view_size_childbounds_original j294_view_size_childbounds_replacement)
-
-set(j294_view_size_resize_original [=[            void resizeHostWindow()
+set(j294_view_size_resize [=[            void resizeHostWindow()
             {
                 if (pluginEditor != nullptr)
                 {
@@ -303,32 +272,17 @@ set(j294_view_size_resize_original [=[            void resizeHostWindow()
                     }
                 }
             }]=])
-set(j294_view_size_resize_replacement [=[            void resizeHostWindow()
-            {
-                if (pluginEditor != nullptr)
-                {
-                    if (owner.plugFrame != nullptr)
-                    {
-                        auto editorBounds = getSizeToContainChild();
-                        auto newSize = convertToHostBounds ({ 0, 0, editorBounds.getWidth(), editorBounds.getHeight() });
-
-                        // Patched for J294 Tenvora: the view's own size is not asked for again.
+set(j294_view_size_ask_from [=[                        {
+                            const ScopedValueSetter<bool> resizingParentSetter (resizingParent, true);]=])
+set(j294_view_size_ask_to [=[                        // Patched for J294 Tenvora: the view's own size is not asked for again.
                         const auto viewSize = convertToHostBounds ({ 0, 0, getWidth(), getHeight() });
 
                         if (newSize.getWidth() != viewSize.getWidth() || newSize.getHeight() != viewSize.getHeight())
                         {
-                            const ScopedValueSetter<bool> resizingParentSetter (resizingParent, true);
-                            owner.plugFrame->resizeView (&owner, &newSize);
-                        }
-
-                        auto host = getHostType();
-
-                       #if JUCE_MAC
-                        if (host.isWavelab() || host.isReaper() || owner.owner->blueCatPatchwork)
-                       #else
-                        if (host.isWavelab() || host.isAbletonLive() || host.isBitwigStudio() || owner.owner->blueCatPatchwork)
-                       #endif
-                            setBounds (editorBounds.withPosition (0, 0));
+                            const ScopedValueSetter<bool> resizingParentSetter (resizingParent, true);]=])
+set(j294_view_size_fit_from [=[                            setBounds (editorBounds.withPosition (0, 0));
+]=])
+set(j294_view_size_fit_to [=[                            setBounds (editorBounds.withPosition (0, 0));
 
                         // Patched for J294 Tenvora: a size the host refused or has not given stays with the
                         // editor only until now; it is fitted to the view's size again.
@@ -337,10 +291,9 @@ set(j294_view_size_resize_replacement [=[            void resizeHostWindow()
                             const ScopedValueSetter<bool> resizingChildSetter (resizingChild, true);
                             pluginEditor->setBounds (pluginEditor->getLocalArea (this, getLocalBounds()).withPosition (0, 0));
                         }
-                    }
-                }
-            }]=])
-j294_replace_juce_text(j294_vst3_text view_size j294_view_size_resize_original j294_view_size_resize_replacement)
+]=])
+j294_patch_juce_function(j294_vst3_text view_size j294_view_size_resize
+                         j294_view_size_ask_from j294_view_size_ask_to j294_view_size_fit_from j294_view_size_fit_to)
 
 # "run_loop_registrations": a removed view leaves nothing registered in the host's run loop.
 #
@@ -354,7 +307,7 @@ j294_replace_juce_text(j294_vst3_text view_size j294_view_size_resize_original j
 # stopped hearing their descriptors; it now forgets one. The registrations and the set of loops are
 # the wrapper's own, made on a run loop only it knows.
 
-set(j294_run_loop_original [=[    class AttachedEventLoop
+set(j294_run_loop [=[    class AttachedEventLoop
     {
     public:
         AttachedEventLoop() = default;
@@ -398,74 +351,40 @@ set(j294_run_loop_original [=[    class AttachedEventLoop
         Steinberg::Linux::IRunLoop* loop = nullptr;
         Steinberg::Linux::IEventHandler* handler = nullptr;
     };]=])
-set(j294_run_loop_replacement [=[    class AttachedEventLoop
-    {
-    public:
-        AttachedEventLoop() = default;
-
-        AttachedEventLoop (Steinberg::Linux::IRunLoop* loopIn, Steinberg::Linux::IEventHandler* handlerIn)
-            : loop (loopIn), handler (handlerIn)
-        {
-            for (auto& fd : LinuxEventLoopInternal::getRegisteredFds())
-                if (loop->registerEventHandler (handler, fd) == kResultTrue)
-                    ++registrations;
-        }
-
-        AttachedEventLoop (AttachedEventLoop&& other) noexcept
-        {
-            swap (other);
-        }
-
-        AttachedEventLoop& operator= (AttachedEventLoop&& other) noexcept
-        {
-            swap (other);
-            return *this;
-        }
-
-        AttachedEventLoop (const AttachedEventLoop&) = delete;
-        AttachedEventLoop& operator= (const AttachedEventLoop&) = delete;
-
-        ~AttachedEventLoop()
-        {
-            if (loop == nullptr)
-                return;
-
-            // Patched for J294 Tenvora: a host may remove one registration of the handler per call.
+set(j294_run_loop_register_from [=[                loop->registerEventHandler (handler, fd);]=])
+set(j294_run_loop_register_to [=[                if (loop->registerEventHandler (handler, fd) == kResultTrue)
+                    ++registrations;]=])
+set(j294_run_loop_unregister_from [=[            loop->unregisterEventHandler (handler);]=])
+set(j294_run_loop_unregister_to [=[            // Patched for J294 Tenvora: a host may remove one registration of the handler per call.
             for (auto remaining = registrations; remaining > 0; --remaining)
                 if (loop->unregisterEventHandler (handler) != kResultTrue)
-                    break;
-        }
+                    break;]=])
+set(j294_run_loop_swap_from [=[            std::swap (other.handler, handler);]=])
+set(j294_run_loop_swap_to [=[            std::swap (other.handler, handler);
+            std::swap (other.registrations, registrations);]=])
+set(j294_run_loop_member_from [=[        Steinberg::Linux::IEventHandler* handler = nullptr;]=])
+set(j294_run_loop_member_to [=[        Steinberg::Linux::IEventHandler* handler = nullptr;
+        int registrations = 0;]=])
+j294_patch_juce_function(j294_vst3_text run_loop_registrations j294_run_loop
+                         j294_run_loop_register_from j294_run_loop_register_to
+                         j294_run_loop_unregister_from j294_run_loop_unregister_to
+                         j294_run_loop_swap_from j294_run_loop_swap_to
+                         j294_run_loop_member_from j294_run_loop_member_to)
 
-    private:
-        void swap (AttachedEventLoop& other)
-        {
-            std::swap (other.loop, loop);
-            std::swap (other.handler, handler);
-            std::swap (other.registrations, registrations);
-        }
-
-        Steinberg::Linux::IRunLoop* loop = nullptr;
-        Steinberg::Linux::IEventHandler* handler = nullptr;
-        int registrations = 0;
-    };]=])
-j294_replace_juce_text(j294_vst3_text run_loop_registrations j294_run_loop_original j294_run_loop_replacement)
-
-set(j294_run_loop_forget_original [=[    void unregisterHandlerForFrame (IPlugFrame* plugFrame)
+set(j294_run_loop_forget [=[    void unregisterHandlerForFrame (IPlugFrame* plugFrame)
     {
         if (auto* runLoop = getRunLoopFromFrame (plugFrame))
             refreshAttachedEventLoop ([this, runLoop] { hostRunLoops.erase (runLoop); });
     }]=])
-set(j294_run_loop_forget_replacement [=[    void unregisterHandlerForFrame (IPlugFrame* plugFrame)
-    {
-        if (auto* runLoop = getRunLoopFromFrame (plugFrame))
-            refreshAttachedEventLoop ([this, runLoop]
+set(j294_run_loop_forget_from [=[            refreshAttachedEventLoop ([this, runLoop] { hostRunLoops.erase (runLoop); });]=])
+set(j294_run_loop_forget_to [=[            refreshAttachedEventLoop ([this, runLoop]
             {
                 // Patched for J294 Tenvora: this view's entry only; other views may share the loop.
                 if (const auto found = hostRunLoops.find (runLoop); found != hostRunLoops.end())
                     hostRunLoops.erase (found);
-            });
-    }]=])
-j294_replace_juce_text(j294_vst3_text run_loop_registrations j294_run_loop_forget_original j294_run_loop_forget_replacement)
+            });]=])
+j294_patch_juce_function(j294_vst3_text run_loop_registrations j294_run_loop_forget
+                         j294_run_loop_forget_from j294_run_loop_forget_to)
 
 j294_compile_patched_juce_file(juce_audio_plugin_client_VST3 juce_audio_plugin_client/juce_audio_plugin_client_VST3.cpp
                                juce_audio_plugin_client/VST3/juce_VST3_Wrapper.cpp j294_vst3_text

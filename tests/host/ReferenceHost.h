@@ -12,13 +12,11 @@
 
 namespace hosttest
 {
-/** The host's run loop, one for all its windows as in the reference host. */
+/** The host's run loop, one for all its windows as in the reference host. Registrations still held
+    when it goes are not released: their code may be gone with the module. */
 class ReferenceRunLoop final : public Steinberg::Linux::IRunLoop
 {
 public:
-    /** Registrations still held are not released: their code may be gone with the module. */
-    ~ReferenceRunLoop() = default;
-
     /** Serves the registered descriptors and timers, and the host's own message loop, for a while. */
     void pump (int milliseconds);
 
