@@ -78,40 +78,51 @@ function(j294_write_if_changed path text_variable)
     endif()
 endfunction()
 
-# Compiles a patched module file in place of Debian's: target is the module's interface library, unity
-# its unity source and file the patched one (both relative to the modules folder), text_variable the
-# patched text and patches the names of the patches it holds (for the messages).
-function(j294_compile_patched_juce_file target unity file text_variable patches)
-    set(original_file "${JUCE_MODULES_DIR}/${file}")
-    set(patched_file "${J294_PATCHED_JUCE_DIR}/${file}")
+# Compiles patched module files in place of Debian's: target is the module's interface library, unity
+# its unity source (relative to the modules folder), patches the names of the patches the files hold
+# (for the messages), then pairs of a patched file (relative to the modules folder) and the variable
+# holding its patched text.
+function(j294_compile_patched_juce_file target unity patches)
     set(original_unity "${JUCE_MODULES_DIR}/${unity}")
     set(patched_unity "${J294_PATCHED_JUCE_DIR}/${unity}")
-    get_filename_component(file_dir "${original_file}" DIRECTORY)
     get_filename_component(unity_dir "${original_unity}" DIRECTORY)
-
-    set(patched_text "${${text_variable}}")
-    j294_include_from_original(patched_text "${file_dir}")
-
     file(READ "${original_unity}" unity_text)
-    file(RELATIVE_PATH file_in_unity "${unity_dir}" "${original_file}")
-    j294_count_text(included unity_text "#include \"${file_in_unity}\"")
-    if(NOT included EQUAL 1)
-        message(FATAL_ERROR "JUCE patch ${patches}: ${original_unity} includes ${file_in_unity} ${included} times "
-                            "(once expected).")
-    endif()
+    set(original_unity_text "${unity_text}")
     j294_include_from_original(unity_text "${unity_dir}")
-    string(REPLACE "#include \"${original_file}\"" "#include \"${patched_file}\"" unity_text "${unity_text}")
-    j294_count_text(included unity_text "#include \"${patched_file}\"")
-    j294_count_text(still_original unity_text "#include \"${original_file}\"")
-    if(NOT included EQUAL 1 OR NOT still_original EQUAL 0)
-        message(FATAL_ERROR "JUCE patch ${patches}: the copy of ${original_unity} does not include the patched "
-                            "${file} exactly once instead of the original.")
-    endif()
 
-    j294_write_if_changed("${patched_file}" patched_text)
+    set(files ${ARGN})
+    if(NOT files)
+        message(FATAL_ERROR "JUCE patch ${patches}: no patched file given.")
+    endif()
+    while(files)
+        list(POP_FRONT files file text_variable)
+        set(original_file "${JUCE_MODULES_DIR}/${file}")
+        set(patched_file "${J294_PATCHED_JUCE_DIR}/${file}")
+        get_filename_component(file_dir "${original_file}" DIRECTORY)
+
+        set(patched_text "${${text_variable}}")
+        j294_include_from_original(patched_text "${file_dir}")
+
+        file(RELATIVE_PATH file_in_unity "${unity_dir}" "${original_file}")
+        j294_count_text(included original_unity_text "#include \"${file_in_unity}\"")
+        if(NOT included EQUAL 1)
+            message(FATAL_ERROR "JUCE patch ${patches}: ${original_unity} includes ${file_in_unity} ${included} times "
+                                "(once expected).")
+        endif()
+        string(REPLACE "#include \"${original_file}\"" "#include \"${patched_file}\"" unity_text "${unity_text}")
+        j294_count_text(included unity_text "#include \"${patched_file}\"")
+        j294_count_text(still_original unity_text "#include \"${original_file}\"")
+        if(NOT included EQUAL 1 OR NOT still_original EQUAL 0)
+            message(FATAL_ERROR "JUCE patch ${patches}: the copy of ${original_unity} does not include the patched "
+                                "${file} exactly once instead of the original.")
+        endif()
+
+        j294_write_if_changed("${patched_file}" patched_text)
+        set_property(DIRECTORY "${PROJECT_SOURCE_DIR}" APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${original_file}")
+    endwhile()
+
     j294_write_if_changed("${patched_unity}" unity_text)
-    set_property(DIRECTORY "${PROJECT_SOURCE_DIR}" APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
-                 "${original_file}" "${original_unity}")
+    set_property(DIRECTORY "${PROJECT_SOURCE_DIR}" APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${original_unity}")
 
     get_target_property(sources ${target} INTERFACE_SOURCES)
     set(new_sources "")
@@ -179,8 +190,243 @@ set(j294_focus_restore_to [=[{
     if (component.isParentOf (lastFocusedComponent)]=])
 j294_patch_juce_function(j294_peer_text focus_restore j294_focus_restore j294_focus_restore_from j294_focus_restore_to)
 
+#===================================================================================================
+# juce_gui_basics: the X11 event handling (juce_linux_XWindowSystem.cpp).
+
+file(READ "${JUCE_MODULES_DIR}/juce_gui_basics/native/x11/juce_linux_XWindowSystem.cpp" j294_xwindow_text)
+
+# "event_buttons": a pointer event carries the mouse buttons that were down when it happened.
+#
+# JUCE reads the buttons that are down now from the X server whenever something asks for the
+# modifier keys in real time (its own widgets do, on timers), and the motion handler hands those to
+# the mouse event it makes. When the message thread is behind, the user has often pressed a button
+# already for the next click while the motion of the pointer's way there is still queued: that motion
+# then turns into a mouse-down of its own, sent to the component the pointer was last over (in another
+# editor of the same module, often: all of them share one mouse source), and the real press that
+# follows counts as a drag of it. So a click into a text field gave it no focus (the keys went to
+# whatever had it before), and a click in one editor clicked the other one at an old place, closing
+# its open browser. The motion, enter and leave handlers now take the buttons from the event's state,
+# which the X server filled in when the event happened. The handlers are JUCE's own, called from its
+# event loop, and the mouse source is shared by every window of the module, so nothing in the plug-in
+# can correct the buttons before the mouse event is made.
+
+set(j294_event_buttons_keys [=[    static void refreshStaleMouseKeys()
+    {
+        if (modifierKeysAreStale)
+        {
+            const auto oldMods = ModifierKeys::currentModifiers;
+            XWindowSystem::getInstance()->getNativeRealtimeModifiers();
+            ModifierKeys::currentModifiers = oldMods.withoutMouseButtons()
+                                                    .withFlags (ModifierKeys::currentModifiers.withOnlyMouseButtons()
+                                                                                              .getRawFlags());
+            modifierKeysAreStale = false;
+        }
+    }]=])
+set(j294_event_buttons_keys_from [=[            modifierKeysAreStale = false;
+        }
+    }]=])
+set(j294_event_buttons_keys_to [=[            modifierKeysAreStale = false;
+        }
+    }
+
+    // Patched for J294 Tenvora: the mouse buttons a pointer event's state says were down when it
+    // happened, in place of the ones down now.
+    static void takeMouseButtonsFrom (unsigned int eventState)
+    {
+        int mouseMods = 0;
+
+        if ((eventState & Button1Mask) != 0)  mouseMods |= ModifierKeys::leftButtonModifier;
+        if ((eventState & Button2Mask) != 0)  mouseMods |= ModifierKeys::middleButtonModifier;
+        if ((eventState & Button3Mask) != 0)  mouseMods |= ModifierKeys::rightButtonModifier;
+
+        ModifierKeys::currentModifiers = ModifierKeys::currentModifiers.withoutMouseButtons().withFlags (mouseMods);
+    }]=])
+j294_patch_juce_function(j294_xwindow_text event_buttons j294_event_buttons_keys
+                         j294_event_buttons_keys_from j294_event_buttons_keys_to)
+
+set(j294_event_buttons_motion [=[void XWindowSystem::handleMotionNotifyEvent (LinuxComponentPeer* peer, const XPointerMovedEvent& movedEvent) const
+{
+    updateKeyModifiers ((int) movedEvent.state);
+    Keys::refreshStaleMouseKeys();
+
+    auto& dragState = dragAndDropStateMap[peer];
+
+    if (dragState.isDragging())
+        dragState.handleExternalDragMotionNotify();
+
+    peer->handleMouseEvent (MouseInputSource::InputSourceType::mouse, getLogicalMousePos (movedEvent, peer->getPlatformScaleFactor()),
+                            ModifierKeys::currentModifiers, MouseInputSource::defaultPressure,
+                            MouseInputSource::defaultOrientation, getEventTime (movedEvent));
+}]=])
+set(j294_event_buttons_motion_from [=[    Keys::refreshStaleMouseKeys();
+]=])
+set(j294_event_buttons_motion_to [=[    Keys::refreshStaleMouseKeys();
+    Keys::takeMouseButtonsFrom (movedEvent.state); // Patched for J294 Tenvora
+]=])
+j294_patch_juce_function(j294_xwindow_text event_buttons j294_event_buttons_motion
+                         j294_event_buttons_motion_from j294_event_buttons_motion_to)
+
+set(j294_event_buttons_enter [=[void XWindowSystem::handleEnterNotifyEvent (LinuxComponentPeer* peer, const XEnterWindowEvent& enterEvent) const
+{
+    if (peer->getParentWindow() != 0)
+        peer->updateWindowBounds();
+
+    if (! ModifierKeys::currentModifiers.isAnyMouseButtonDown())
+    {
+        updateKeyModifiers ((int) enterEvent.state);
+        peer->handleMouseEvent (MouseInputSource::InputSourceType::mouse, getLogicalMousePos (enterEvent, peer->getPlatformScaleFactor()),
+                                ModifierKeys::currentModifiers, MouseInputSource::defaultPressure,
+                                MouseInputSource::defaultOrientation, getEventTime (enterEvent));
+    }
+}]=])
+set(j294_event_buttons_enter_from [=[    if (! ModifierKeys::currentModifiers.isAnyMouseButtonDown())
+]=])
+set(j294_event_buttons_enter_to [=[    Keys::takeMouseButtonsFrom (enterEvent.state); // Patched for J294 Tenvora
+
+    if (! ModifierKeys::currentModifiers.isAnyMouseButtonDown())
+]=])
+j294_patch_juce_function(j294_xwindow_text event_buttons j294_event_buttons_enter
+                         j294_event_buttons_enter_from j294_event_buttons_enter_to)
+
+set(j294_event_buttons_leave [=[void XWindowSystem::handleLeaveNotifyEvent (LinuxComponentPeer* peer, const XLeaveWindowEvent& leaveEvent) const
+{
+    // Suppress the normal leave if we've got a pointer grab, or if
+    // it's a bogus one caused by clicking a mouse button when running
+    // in a Window manager
+    if (((! ModifierKeys::currentModifiers.isAnyMouseButtonDown()) && leaveEvent.mode == NotifyNormal)
+         || leaveEvent.mode == NotifyUngrab)
+    {
+        updateKeyModifiers ((int) leaveEvent.state);
+        peer->handleMouseEvent (MouseInputSource::InputSourceType::mouse, getLogicalMousePos (leaveEvent, peer->getPlatformScaleFactor()),
+                                ModifierKeys::currentModifiers, MouseInputSource::defaultPressure,
+                                MouseInputSource::defaultOrientation, getEventTime (leaveEvent));
+    }
+}]=])
+set(j294_event_buttons_leave_from [=[    // in a Window manager
+    if (]=])
+set(j294_event_buttons_leave_to [=[    // in a Window manager
+    Keys::takeMouseButtonsFrom (leaveEvent.state); // Patched for J294 Tenvora
+
+    if (]=])
+j294_patch_juce_function(j294_xwindow_text event_buttons j294_event_buttons_leave
+                         j294_event_buttons_leave_from j294_event_buttons_leave_to)
+
+# "embedded_press": a press in a window embedded in a host's leaves the X keyboard focus alone.
+#
+# JUCE activates the window under every button press, which moves the X keyboard focus into it. For
+# the plug-in's window inside a host's, that takes the host's keys (its transport's space bar, its
+# shortcuts) on a click on a knob or a switch, which take no keys, and a VST3 plug-in on Linux has no
+# way to hand unused keys back: the host keeps them only while it keeps the X focus. A component that
+# wants the keys (a text field, a list the keys drive, an overlay that takes them) still takes the X
+# focus when it takes the keyboard focus, as JUCE's focus code asks the window for it then. Windows of
+# their own (not embedded) are activated as before. The press handler is JUCE's, called from its event
+# loop.
+
+set(j294_embedded_press [=[void XWindowSystem::handleButtonPressEvent (LinuxComponentPeer* peer, const XButtonPressedEvent& buttonPressEvent, int buttonModifierFlag) const
+{
+    ModifierKeys::currentModifiers = ModifierKeys::currentModifiers.withFlags (buttonModifierFlag);
+    peer->toFront (true);
+    peer->handleMouseEvent (MouseInputSource::InputSourceType::mouse, getLogicalMousePos (buttonPressEvent, peer->getPlatformScaleFactor()),
+                            ModifierKeys::currentModifiers, MouseInputSource::defaultPressure,
+                            MouseInputSource::defaultOrientation, getEventTime (buttonPressEvent), {});
+}]=])
+set(j294_embedded_press_from [=[    peer->toFront (true);
+]=])
+set(j294_embedded_press_to [=[    peer->toFront (peer->getParentWindow() == 0); // Patched for J294 Tenvora: embedded, no activation
+]=])
+j294_patch_juce_function(j294_xwindow_text embedded_press j294_embedded_press
+                         j294_embedded_press_from j294_embedded_press_to)
+
+#===================================================================================================
+# juce_gui_basics: the X11 peer (juce_linux_Windowing.cpp).
+
+file(READ "${JUCE_MODULES_DIR}/juce_gui_basics/native/juce_linux_Windowing.cpp" j294_windowing_text)
+
+# "embedded_position": each window embedded in a host's knows where its own host window is.
+#
+# A window embedded in a host's keeps its bounds relative to the host's window and finds its place on
+# the screen by adding the host window's position, which JUCE keeps once for the whole module: the
+# position last measured for any embedded window. With two editors of the module open (two instances
+# in one host), each converts screen positions with the other's host window, so the pointer over one
+# editor counts as over the other as well: the mouse stays with the other editor, whose components get
+# the moves, the wheel and (with a button down) the press at the same place, and the real click is
+# lost. Each window now keeps the position measured for itself, which it measures, as before, when
+# the pointer enters it and when it is configured or reparented. The position is private to JUCE's
+# peer, which the plug-in cannot reach.
+
+set(j294_embedded_position_get [=[    Point<int> getScreenPosition (bool physical) const
+    {
+        auto physicalParentPosition = XWindowSystem::getInstance()->getPhysicalParentScreenPosition();
+        auto parentPosition = parentWindow == 0 ? Desktop::getInstance().getDisplays().physicalToLogical (physicalParentPosition)
+                                                : physicalParentPosition / currentScaleFactor;
+
+        auto screenBounds = parentWindow == 0 ? bounds
+                                              : bounds.translated (parentPosition.x, parentPosition.y);
+
+        if (physical)
+            return parentWindow == 0 ? Desktop::getInstance().getDisplays().logicalToPhysical (screenBounds.getTopLeft())
+                                     : screenBounds.getTopLeft() * currentScaleFactor;
+
+        return screenBounds.getTopLeft();
+    }]=])
+set(j294_embedded_position_get_from [=[    Point<int> getScreenPosition (bool physical) const
+    {
+        auto physicalParentPosition = XWindowSystem::getInstance()->getPhysicalParentScreenPosition();
+]=])
+set(j294_embedded_position_get_to [=[    // Patched for J294 Tenvora: where each embedded window last found its host's window, by window.
+    static std::map<::Window, Point<int>>& embeddedParentPositions()
+    {
+        static std::map<::Window, Point<int>> positions;
+        return positions;
+    }
+
+    Point<int> getScreenPosition (bool physical) const
+    {
+        auto physicalParentPosition = XWindowSystem::getInstance()->getPhysicalParentScreenPosition();
+
+        if (parentWindow != 0)
+            if (const auto known = embeddedParentPositions().find (windowH); known != embeddedParentPositions().end())
+                physicalParentPosition = known->second;
+]=])
+j294_patch_juce_function(j294_windowing_text embedded_position j294_embedded_position_get
+                         j294_embedded_position_get_from j294_embedded_position_get_to)
+
+set(j294_embedded_position_update [=[    void updateWindowBounds()
+    {
+        if (windowH == 0)
+        {
+            jassertfalse;
+            return;
+        }
+
+        if (isConstrainedNativeWindow())
+            XWindowSystem::getInstance()->updateConstraints (windowH);
+
+        auto physicalBounds = XWindowSystem::getInstance()->getWindowBounds (windowH, parentWindow);
+
+        updateScaleFactorFromNewBounds (physicalBounds, true);
+
+        bounds = parentWindow == 0 ? Desktop::getInstance().getDisplays().physicalToLogical (physicalBounds)
+                                   : physicalBounds / currentScaleFactor;
+
+        updateVBlankTimer();
+    }]=])
+set(j294_embedded_position_update_from [=[        auto physicalBounds = XWindowSystem::getInstance()->getWindowBounds (windowH, parentWindow);
+]=])
+set(j294_embedded_position_update_to [=[        auto physicalBounds = XWindowSystem::getInstance()->getWindowBounds (windowH, parentWindow);
+
+        // Patched for J294 Tenvora: the host window's position just measured is this window's own.
+        if (parentWindow != 0)
+            embeddedParentPositions()[windowH] = XWindowSystem::getInstance()->getPhysicalParentScreenPosition();
+]=])
+j294_patch_juce_function(j294_windowing_text embedded_position j294_embedded_position_update
+                         j294_embedded_position_update_from j294_embedded_position_update_to)
+
 j294_compile_patched_juce_file(juce_gui_basics juce_gui_basics/juce_gui_basics.cpp
-                               juce_gui_basics/windows/juce_ComponentPeer.cpp j294_peer_text "focus_restore")
+                               "focus_restore, event_buttons, embedded_press, embedded_position"
+                               juce_gui_basics/windows/juce_ComponentPeer.cpp j294_peer_text
+                               juce_gui_basics/native/juce_linux_Windowing.cpp j294_windowing_text
+                               juce_gui_basics/native/x11/juce_linux_XWindowSystem.cpp j294_xwindow_text)
 
 #===================================================================================================
 # juce_audio_plugin_client: the VST3 wrapper's view (JuceVST3Editor and its ContentWrapperComponent).
@@ -387,5 +633,5 @@ j294_patch_juce_function(j294_vst3_text run_loop_registrations j294_run_loop_for
                          j294_run_loop_forget_from j294_run_loop_forget_to)
 
 j294_compile_patched_juce_file(juce_audio_plugin_client_VST3 juce_audio_plugin_client/juce_audio_plugin_client_VST3.cpp
-                               juce_audio_plugin_client/VST3/juce_VST3_Wrapper.cpp j294_vst3_text
-                               "view_size, run_loop_registrations")
+                               "view_size, run_loop_registrations"
+                               juce_audio_plugin_client/VST3/juce_VST3_Wrapper.cpp j294_vst3_text)

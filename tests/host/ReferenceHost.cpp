@@ -142,4 +142,49 @@ void ReferenceRunLoop::pump (int milliseconds)
         juce::MessageManager::getInstance()->runDispatchLoopUntil (1);
     }
 }
+//==============================================================================
+ReferenceEditor::ReferenceEditor (RawModule& moduleIn, size_t instance, ReferenceRunLoop& loop,
+                                  ReferenceHostFrame::Answer answer, juce::Point<int> at)
+    : module (moduleIn), runLoop (loop), frame (hostWindow, loop)
+{
+    frame.answer = answer;
+    if (! module.problem().empty())
+        return;
+    view = module.createView (instance);
+    ViewRect size;
+    if (view == nullptr || view->getSize (&size) != kResultTrue)
+        return;
+    hostWindow.setBounds (at.x, at.y, size.getWidth(), size.getHeight());
+    hostWindow.setVisible (true);
+    hostWindow.addToDesktop (0);
+    runLoop.pump (200);
+
+    frame.setView (view);
+    view->setFrame (&frame);
+    attached = view->attached (hostWindow.getPeer()->getNativeHandle(), kPlatformTypeX11EmbedWindowID) == kResultTrue;
+    runLoop.pump (800);
+}
+
+std::string ReferenceEditor::problem() const
+{
+    if (! module.problem().empty())
+        return module.problem();
+    if (view == nullptr)
+        return "the controller made no view, or it answered no size";
+    if (! attached)
+        return "the view did not attach to the host's window";
+    return {};
+}
+
+void ReferenceEditor::close()
+{
+    if (view == nullptr)
+        return;
+    if (attached)
+        view->removed();
+    view->setFrame (nullptr);
+    view->release();
+    view = nullptr;
+    frame.setView (nullptr);
+}
 } // namespace hosttest

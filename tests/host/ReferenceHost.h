@@ -8,6 +8,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <string>
 #include <vector>
 
 namespace hosttest
@@ -91,5 +92,29 @@ private:
     ReferenceRunLoop& runLoop;
     Steinberg::IPlugView* view = nullptr;
     bool resizing = false;
+};
+
+/** A host's editor window with a view of the module in it, opened as the reference host opens one:
+    the window takes the size the view answers, then the view is attached to it. The window is a plain
+    one of the host's own, with nothing of JUCE's hosting in it. */
+struct ReferenceEditor
+{
+    ReferenceEditor (RawModule& moduleIn, size_t instance, ReferenceRunLoop& loop, ReferenceHostFrame::Answer answer,
+                     juce::Point<int> at = { 120, 90 });
+    ~ReferenceEditor() { close(); }
+    ReferenceEditor (const ReferenceEditor&) = delete;
+    ReferenceEditor& operator= (const ReferenceEditor&) = delete;
+
+    /** Empty when the view is open in the window; else why not. */
+    std::string problem() const;
+    /** Removes the view, as a host closing the window does. */
+    void close();
+
+    RawModule& module;
+    ReferenceRunLoop& runLoop;
+    juce::Component hostWindow;
+    ReferenceHostFrame frame;
+    Steinberg::IPlugView* view = nullptr;
+    bool attached = false;
 };
 } // namespace hosttest

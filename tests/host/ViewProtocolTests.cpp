@@ -50,67 +50,18 @@ void dragCorner (hosttest::FakeInput& input, const juce::Component& hostWindow, 
     pump (500);
 }
 
-/** A host's editor window with a view of the module in it, opened as the reference host opens one:
-    the window takes the size the view answers, then the view is attached to it. */
-struct OpenEditor
+using OpenEditor = hosttest::ReferenceEditor;
+
+/** Drags the corner of an open editor, serving the host's loop meanwhile. */
+void dragCorner (hosttest::FakeInput& input, OpenEditor& editor, juce::Point<int> by)
 {
-    OpenEditor (hosttest::RawModule& moduleIn, size_t instance, hosttest::ReferenceRunLoop& loop, Answer answer,
-                juce::Point<int> at = { 120, 90 })
-        : module (moduleIn), runLoop (loop), frame (hostWindow, loop)
-    {
-        frame.answer = answer;
-        if (! module.problem().empty())
-            return;
-        view = module.createView (instance);
-        ViewRect size;
-        if (view == nullptr || view->getSize (&size) != kResultTrue)
-            return;
-        hostWindow.setBounds (at.x, at.y, size.getWidth(), size.getHeight());
-        hostWindow.setVisible (true);
-        hostWindow.addToDesktop (0);
-        runLoop.pump (200);
-
-        frame.setView (view);
-        view->setFrame (&frame);
-        attached = view->attached (hostWindow.getPeer()->getNativeHandle(), kPlatformTypeX11EmbedWindowID) == kResultTrue;
-        runLoop.pump (800);
-    }
-
-    ~OpenEditor() { close(); }
-
-    void dragCorner (hosttest::FakeInput& input, juce::Point<int> by)
-    {
-        ::dragCorner (input, hostWindow, by, [this] (int milliseconds) { runLoop.pump (milliseconds); });
-    }
-
-    void close()
-    {
-        if (view == nullptr)
-            return;
-        if (attached)
-            view->removed();
-        view->setFrame (nullptr);
-        view->release();
-        view = nullptr;
-        frame.setView (nullptr);
-    }
-
-    hosttest::RawModule& module;
-    hosttest::ReferenceRunLoop& runLoop;
-    juce::Component hostWindow;
-    hosttest::ReferenceHostFrame frame;
-    IPlugView* view = nullptr;
-    bool attached = false;
-};
+    dragCorner (input, editor.hostWindow, by, [&editor] (int milliseconds) { editor.runLoop.pump (milliseconds); });
+}
 
 testing::AssertionResult isOpen (const OpenEditor& editor)
 {
-    if (! editor.module.problem().empty())
-        return testing::AssertionFailure() << editor.module.problem();
-    if (editor.view == nullptr)
-        return testing::AssertionFailure() << "the controller made no view, or it answered no size";
-    if (! editor.attached)
-        return testing::AssertionFailure() << "the view did not attach to the host's window";
+    if (const auto problem = editor.problem(); ! problem.empty())
+        return testing::AssertionFailure() << problem;
     return testing::AssertionSuccess();
 }
 
@@ -182,7 +133,7 @@ TEST (ViewProtocol, TheCornerResizesAHostThatKeepsTheSequenceAndOpeningAsksForNo
     for (const auto& drag : outAndIn)
     {
         setUp.guard.step ("dragging the corner");
-        editor.dragCorner (setUp.input, drag.by);
+        dragCorner (setUp.input, editor, drag.by);
         expectWindowFollowed (editor.hostWindow.getLocalBounds(), drag);
         expectEditorFills (editor, drag.name);
     }
@@ -208,7 +159,7 @@ TEST (ViewProtocol, AHostThatDoesNotResizeKeepsTheEditorWholeAtItsSize)
         for (const auto& drag : outAndIn)
         {
             setUp.guard.step ("dragging the corner");
-            editor.dragCorner (setUp.input, drag.by);
+            dragCorner (setUp.input, editor, drag.by);
             EXPECT_FALSE (editor.frame.requests.empty()) << name << ": the corner asked for nothing";
             EXPECT_EQ (editor.hostWindow.getLocalBounds(), juce::Rectangle<int> (910, 505)) << name;
             expectEditorFills (editor, name);
@@ -263,7 +214,7 @@ TEST (ViewProtocol, ClosingOneOfTwoEditorsLeavesTheOtherServedByTheRunLoop)
 
     // The editor left open still answers the hand: its corner still resizes the window.
     setUp.guard.step ("dragging the second editor's corner");
-    second.dragCorner (setUp.input, outAndIn[0].by);
+    dragCorner (setUp.input, second, outAndIn[0].by);
     expectWindowFollowed (second.hostWindow.getLocalBounds(), outAndIn[0]);
     expectEditorFills (second, "the other closed", 1);
 

@@ -189,7 +189,7 @@ PrivateDisplay::PrivateDisplay (WindowManager windowManager)
         return;
     }
     // dup2 in the child clears close-on-exec on descriptor 3 only.
-    serverPid = startProgram ({ "Xvfb", "-displayfd", "3", "-screen", "0", "1600x1000x24", "-nolisten", "tcp" }, pipeFds[1]);
+    serverPid = startProgram ({ "Xvfb", "-displayfd", "3", "-screen", "0", "1920x1080x24", "-nolisten", "tcp" }, pipeFds[1]);
     ::close (pipeFds[1]);
     const auto number = serverPid > 0 ? readDisplayNumber (pipeFds[0]) : std::string();
     ::close (pipeFds[0]);
@@ -448,10 +448,20 @@ HostFocusDance::HostFocusDance (unsigned long topLevel) : connection (std::make_
     connection->topLevel = static_cast<::Window> (topLevel);
     addHostConnection (display);
 
-    // A passive grab on the host's window: a press anywhere inside it comes here first and waits
-    // (synchronous pointer) until the host lets it go on to the window under the pointer.
-    XGrabButton (display, AnyButton, AnyModifier, connection->topLevel, True, ButtonPressMask | ButtonReleaseMask,
-                 GrabModeSync, GrabModeAsync, None, None);
+    // A passive grab on the windows inside the host's window (the one that holds the plug-in's among
+    // them): a press inside comes here first and waits (synchronous pointer) until the host lets it
+    // go on to the window under the pointer. Not on the host's window itself, where a window manager
+    // may hold grabs of its own (only one client may grab a button on a window).
+    ::Window root = 0, parent = 0, *children = nullptr;
+    unsigned int count = 0;
+    if (XQueryTree (display, connection->topLevel, &root, &parent, &children, &count) != 0)
+    {
+        for (unsigned int i = 0; i < count; ++i)
+            XGrabButton (display, AnyButton, AnyModifier, children[i], True, ButtonPressMask | ButtonReleaseMask,
+                         GrabModeSync, GrabModeAsync, None, None);
+        if (children != nullptr)
+            XFree (children);
+    }
     XSync (display, False);
 
     auto* c = connection.get();
@@ -506,6 +516,62 @@ bool HostFocusDance::works() const noexcept
 }
 
 //==============================================================================
+struct HostKeyWindow::Connection
+{
+    ::Display* display = nullptr;
+};
+
+HostKeyWindow::HostKeyWindow (unsigned long hostWindow) : connection (std::make_unique<Connection>())
+{
+    auto* display = XOpenDisplay (nullptr);
+    if (display == nullptr)
+        return;
+    connection->display = display;
+    addHostConnection (display);
+    XSetWindowAttributes attributes {};
+    attributes.event_mask = KeyPressMask;
+    const auto window = XCreateWindow (display, static_cast<::Window> (hostWindow), -1, -1, 1, 1, 0, 0, InputOnly,
+                                       nullptr, CWEventMask, &attributes);
+    XMapWindow (display, window);
+    XSync (display, False);
+    keyWindow = window;
+}
+
+HostKeyWindow::~HostKeyWindow()
+{
+    if (auto* display = connection->display)
+    {
+        removeHostConnection (display);
+        XCloseDisplay (display); // takes the window with it
+    }
+}
+
+void HostKeyWindow::takeFocus()
+{
+    if (auto* display = connection->display)
+    {
+        XSetInputFocus (display, static_cast<::Window> (keyWindow), RevertToParent, CurrentTime);
+        XSync (display, False);
+    }
+}
+
+int HostKeyWindow::keyPresses()
+{
+    if (auto* display = connection->display)
+    {
+        XSync (display, False);
+        while (XPending (display) > 0)
+        {
+            XEvent event;
+            XNextEvent (display, &event);
+            if (event.type == 2) // X's KeyPress, a name JUCE's headers take away
+                ++seen;
+        }
+    }
+    return seen;
+}
+
+//==============================================================================
 void screenshot (const char* name)
 {
     const auto* folder = std::getenv ("J294_TEST_SCREENSHOTS");
@@ -554,6 +620,19 @@ std::vector<juce::Rectangle<int>> childWindowBounds (unsigned long window)
         if (children != nullptr)
             XFree (children);
         return bounds;
+    });
+}
+
+juce::uint32 pixelAt (juce::Point<int> screen)
+{
+    return askX ([screen] (::Display* display) -> juce::uint32
+    {
+        auto* image = XGetImage (display, DefaultRootWindow (display), screen.x, screen.y, 1, 1, AllPlanes, ZPixmap);
+        if (image == nullptr)
+            return 0;
+        const auto pixel = static_cast<juce::uint32> (XGetPixel (image, 0, 0) & 0xffffff);
+        XDestroyImage (image);
+        return pixel;
     });
 }
 } // namespace hosttest

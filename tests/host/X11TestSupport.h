@@ -127,6 +127,32 @@ private:
     std::atomic<int> answered { 0 };
 };
 
+/** A host window's own keyboard window, as a GTK host keeps one: a 1 x 1 input-only child of the
+    host's window that the host gives the X focus to, so keys reach the host wherever the pointer is
+    (the X server sends a key to the window under the pointer only when that lies inside the focused
+    one). Counts the key presses that reach it. */
+class HostKeyWindow
+{
+public:
+    explicit HostKeyWindow (unsigned long hostWindow);
+    ~HostKeyWindow();
+    HostKeyWindow (const HostKeyWindow&) = delete;
+    HostKeyWindow& operator= (const HostKeyWindow&) = delete;
+
+    bool works() const noexcept { return keyWindow != 0; }
+    unsigned long window() const noexcept { return keyWindow; }
+    /** Gives the window the X focus, as the host does after a click on its own part of the window. */
+    void takeFocus();
+    /** How many key presses have reached the window so far. */
+    int keyPresses();
+
+private:
+    struct Connection;
+    std::unique_ptr<Connection> connection;
+    unsigned long keyWindow = 0;
+    int seen = 0;
+};
+
 /** With J294_TEST_SCREENSHOTS naming a folder, saves the whole screen there (ImageMagick's import). */
 void screenshot (const char* name);
 
@@ -143,4 +169,7 @@ unsigned long windowOf (const juce::Component&);
 /** Where the direct children of an X window lie inside it, as the X server has them now: for a host's
     window, the plug-in's window. */
 std::vector<juce::Rectangle<int>> childWindowBounds (unsigned long window);
+
+/** The colour the screen shows at a point now (0xRRGGBB), whichever window draws it. */
+juce::uint32 pixelAt (juce::Point<int> screen);
 } // namespace hosttest

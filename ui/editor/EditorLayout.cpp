@@ -311,6 +311,12 @@ void PluginEditor::setScaleFactor (float newScale)
 
 void PluginEditor::parentHierarchyChanged()
 {
+    // The wrapper's window that holds the editor comes to the front on every click, which takes the
+    // keyboard (the host's shortcuts with it) for a click on a knob or a switch. The components that
+    // take keys ask for them themselves.
+    for (auto* holder = getParentComponent(); holder != nullptr; holder = holder->getParentComponent())
+        holder->setBroughtToFrontOnMouseClick (false);
+
     nudgeOnceInWindow();
 }
 

@@ -180,3 +180,28 @@ TEST (WindowKeys, EscapeAndReturnWithEachOverlayOpen)
         midiMapFolder().deleteRecursively();
     }
 }
+
+// A click on a control that takes no keys must leave the keyboard (and with it the X focus) with the
+// host: at rest, with no overlay open, nothing on show may want the keyboard, or a click on a knob
+// hands it to the first control that does.
+TEST (WindowKeys, AtRestNoControlOnShowWantsTheKeyboard)
+{
+    J294_NEEDS_DISPLAY();
+    for (const auto look : { editortest::Look::skinned, editortest::Look::vector })
+    {
+        EditorFixture f (look);
+        auto& editor = f.open();
+        DesktopDriver driver (editor);
+        juce::StringArray wanting;
+        std::function<void (juce::Component&)> visit = [&] (juce::Component& c)
+        {
+            if (c.isShowing() && c.getWantsKeyboardFocus())
+                wanting.add (juce::String (typeid (c).name()) + " \"" + c.getName() + "\" " + c.getBounds().toString());
+            for (auto* child : c.getChildren())
+                visit (*child);
+        };
+        visit (editor);
+        EXPECT_TRUE (wanting.isEmpty()) << (look == editortest::Look::skinned ? "skinned: " : "vector: ")
+                                        << wanting.joinIntoString ("; ");
+    }
+}
