@@ -198,14 +198,14 @@ file(READ "${JUCE_MODULES_DIR}/juce_gui_basics/native/x11/juce_linux_XWindowSyst
 # "event_buttons": a pointer event carries the mouse buttons that were down when it happened.
 #
 # JUCE reads the buttons that are down now from the X server whenever something asks for the
-# modifier keys in real time (its own widgets do, on timers), and the motion handler hands those to
-# the mouse event it makes. When the message thread is behind, the user has often pressed a button
-# already for the next click while the motion of the pointer's way there is still queued: that motion
-# then turns into a mouse-down of its own, sent to the component the pointer was last over (in another
-# editor of the same module, often: all of them share one mouse source), and the real press that
-# follows counts as a drag of it. So a click into a text field gave it no focus (the keys went to
-# whatever had it before), and a click in one editor clicked the other one at an old place, closing
-# its open browser. The motion, enter and leave handlers now take the buttons from the event's state,
+# modifier keys in real time (the editor's refresh does, for Ctrl+Alt over a knob; JUCE's own widgets
+# do while dragging), and the motion handler hands those to the mouse event it makes. When the message
+# thread is behind, the user has often pressed a button already for the next click while the motion of
+# the pointer's way there is still queued: that motion then turns into a mouse-down of its own, sent
+# to the component the mouse source holds (with two editors open, often the other editor's: see
+# "embedded_position"), and the real press that follows counts as a drag of it. So a click into a text
+# field gave it no focus (the keys went to whatever had it before), and a click in one editor pressed
+# the other one at the same place, closing its open browser. The motion, enter and leave handlers now take the buttons from the event's state,
 # which the X server filled in when the event happened. The handlers are JUCE's own, called from its
 # event loop, and the mouse source is shared by every window of the module, so nothing in the plug-in
 # can correct the buttons before the mouse event is made.
