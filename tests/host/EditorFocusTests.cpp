@@ -6,7 +6,7 @@
 // events arrive late and in bursts, as on a loaded machine. And in a plain host window that holds the
 // keys, a click on a control that takes none leaves them there.
 #include "EditorOnScreen.h"
-#include "HangGuard.h"
+#include "Desk.h"
 #include "HostSession.h"
 #include "ReferenceHost.h"
 #include "StoredState.h"
@@ -146,29 +146,6 @@ const char* describe (From from)
     return "";
 }
 
-/** An X display of the test's own, a hand on it and a watch on the plug-in's X errors. */
-struct Desk
-{
-    Desk (hosttest::PrivateDisplay::WindowManager windowManager, int seconds)
-        : display (windowManager), guard (std::chrono::seconds (seconds))
-    {
-    }
-
-    testing::AssertionResult ready() const
-    {
-        if (! display.problem().empty())
-            return testing::AssertionFailure() << display.problem();
-        if (! input.works())
-            return testing::AssertionFailure() << "needs libXtst.so.6 (Debian: libxtst6) and an X server with XTEST";
-        return testing::AssertionSuccess();
-    }
-
-    hosttest::PrivateDisplay display; // first: the others connect to it
-    hosttest::HangGuard guard;
-    hosttest::XErrorWatch errors;
-    hosttest::FakeInput input;
-};
-
 /** Closes the editors as a host does, then lets their instances go. */
 void closeEditors (std::initializer_list<HostedEditor*> editors)
 {
@@ -184,8 +161,9 @@ constexpr int roundsPerOrder = 5;
 
 TEST (EditorFocus, InTwoEditorsEachClickedFieldGetsTheKeysAndNoEditorClosesTheOthersBrowser)
 {
-    Desk desk (hosttest::PrivateDisplay::WindowManager::openbox, 420);
+    hosttest::Desk desk (hosttest::PrivateDisplay::WindowManager::openbox, std::chrono::seconds (420));
     ASSERT_TRUE (desk.ready());
+    hosttest::XErrorWatch errors;
     auto& guard = desk.guard;
     auto& input = desk.input;
 
@@ -225,18 +203,8 @@ TEST (EditorFocus, InTwoEditorsEachClickedFieldGetsTheKeysAndNoEditorClosesTheOt
     // A click of the test's setting up lets the module see the pointer arrive first; a click of the
     // user's, whose clicks the rounds count, presses as the pointer arrives, while the module may still
     // have the pointer's way there to handle.
-    const auto clickAfterArriving = [&] (juce::Point<int> where, bool waitForTheArrival)
-    {
-        input.moveTo (where);
-        if (waitForTheArrival)
-            pump (30);
-        input.button (hosttest::FakeInput::leftButton, true);
-        pump (60);
-        input.button (hosttest::FakeInput::leftButton, false);
-        pump (150);
-    };
-    const auto click = [&] (juce::Point<int> where) { clickAfterArriving (where, true); };
-    const auto userClick = [&] (juce::Point<int> where) { clickAfterArriving (where, false); };
+    const auto click = [&] (juce::Point<int> where) { desk.click (where, pump, 30, 150); };
+    const auto userClick = [&] (juce::Point<int> where) { desk.click (where, pump, 0, 150); };
     const auto press = [&] (unsigned long keysym, int modifiers = 0)
     {
         input.press (keysym, modifiers);
@@ -324,7 +292,7 @@ TEST (EditorFocus, InTwoEditorsEachClickedFieldGetsTheKeysAndNoEditorClosesTheOt
                                                 << " times without a click of its own";
     }
     EXPECT_EQ (hostWindow.keys, 0) << "keys typed into the editors reached the host's window";
-    EXPECT_EQ (desk.errors.pluginErrors(), 0) << desk.errors.describePluginErrors();
+    EXPECT_EQ (errors.pluginErrors(), 0) << errors.describePluginErrors();
 
     guard.step ("closing both editors");
     hostWindow.removeFromDesktop();
@@ -335,8 +303,9 @@ TEST (EditorFocus, InTwoEditorsEachClickedFieldGetsTheKeysAndNoEditorClosesTheOt
 // over a knob turns that knob, in either order. (The wheel takes no click that could set it right.)
 TEST (EditorFocus, InTwoEditorsTheWheelTurnsTheKnobUnderThePointer)
 {
-    Desk desk (hosttest::PrivateDisplay::WindowManager::openbox, 200);
+    hosttest::Desk desk (hosttest::PrivateDisplay::WindowManager::openbox, std::chrono::seconds (200));
     ASSERT_TRUE (desk.ready());
+    hosttest::XErrorWatch errors;
     auto& guard = desk.guard;
     auto& input = desk.input;
 
@@ -354,12 +323,7 @@ TEST (EditorFocus, InTwoEditorsTheWheelTurnsTheKnobUnderThePointer)
         auto& turned = forwards ? b : a;
         guard.step (forwards ? "from A to B" : "from B to A");
         // A click on the first editor's meter, which changes nothing, then the pointer over the other's knob.
-        input.moveTo (before.screen().at (456.0f, 330.0f));
-        pump (100);
-        input.button (hosttest::FakeInput::leftButton, true);
-        pump (60);
-        input.button (hosttest::FakeInput::leftButton, false);
-        pump (200);
+        desk.click (before.screen().at (456.0f, 330.0f), pump, 100, 200);
         input.moveTo (turned.knob());
         pump (200);
 
@@ -374,7 +338,7 @@ TEST (EditorFocus, InTwoEditorsTheWheelTurnsTheKnobUnderThePointer)
         EXPECT_NE (turned.drive(), turnedDrive) << (forwards ? "B" : "A") << "'s DRIVE did not turn under the wheel";
         EXPECT_EQ (before.drive(), beforeDrive) << "the wheel over one editor turned the other's DRIVE";
     }
-    EXPECT_EQ (desk.errors.pluginErrors(), 0) << desk.errors.describePluginErrors();
+    EXPECT_EQ (errors.pluginErrors(), 0) << errors.describePluginErrors();
 
     guard.step ("closing both editors");
     closeEditors ({ &a, &b });
@@ -402,16 +366,15 @@ const PlainControl plainControls[] = {
 // focus.
 TEST (EditorFocus, AClickOnAControlThatTakesNoKeysLeavesTheHostItsKeys)
 {
-    Desk desk (hosttest::PrivateDisplay::WindowManager::none, 200);
+    hosttest::Desk desk (hosttest::PrivateDisplay::WindowManager::none, std::chrono::seconds (200));
     ASSERT_TRUE (desk.ready());
+    hosttest::XErrorWatch errors;
     auto& guard = desk.guard;
     auto& input = desk.input;
-    const auto folder = juce::File::createTempFile ("editor-focus");
-    ASSERT_TRUE (folder.createDirectory().wasOk());
 
     guard.step ("opening the editor");
     {
-        hosttest::RawModule module (folder, 0);
+        hosttest::RawModule module (desk.folder, 0);
         hosttest::ReferenceRunLoop loop;
         hosttest::ReferenceEditor editor (module, 0, loop, hosttest::ReferenceHostFrame::Answer::follow, { 40, 40 });
         ASSERT_EQ (editor.problem(), "");
@@ -426,12 +389,7 @@ TEST (EditorFocus, AClickOnAControlThatTakesNoKeysLeavesTheHostItsKeys)
             loop.pump (100);
             ASSERT_EQ (hosttest::focusedWindow(), hostKeys.window()) << "the host's window could not take the keyboard";
 
-            input.moveTo (screen.at (control.x, control.y));
-            loop.pump (30);
-            input.button (hosttest::FakeInput::leftButton, true);
-            loop.pump (60);
-            input.button (hosttest::FakeInput::leftButton, false);
-            loop.pump (300);
+            desk.click (screen.at (control.x, control.y), [&loop] (int milliseconds) { loop.pump (milliseconds); }, 30, 300);
             EXPECT_EQ (hosttest::focusedWindow(), hostKeys.window()) << "a click on " << control.name << " moved the X focus";
 
             const auto before = hostKeys.keyPresses();
@@ -440,8 +398,7 @@ TEST (EditorFocus, AClickOnAControlThatTakesNoKeysLeavesTheHostItsKeys)
             EXPECT_EQ (hostKeys.keyPresses(), before + 1) << "the space after a click on " << control.name
                                                           << " did not reach the host's window";
         }
-        EXPECT_EQ (desk.errors.pluginErrors(), 0) << desk.errors.describePluginErrors();
+        EXPECT_EQ (errors.pluginErrors(), 0) << errors.describePluginErrors();
         guard.step ("closing the editor");
     }
-    folder.deleteRecursively();
 }

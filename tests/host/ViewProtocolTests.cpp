@@ -4,7 +4,7 @@
 // opening asks for nothing, and a removed view leaves nothing in the host's run loop, so the host may
 // unload the module at once, while another editor served by the same loop stays served. In JUCE's
 // hosting, which resizes at once, the corner works as before.
-#include "HangGuard.h"
+#include "Desk.h"
 #include "HostSession.h"
 #include "ReferenceHost.h"
 #include "StoredState.h"
@@ -76,26 +76,10 @@ void expectEditorFills (OpenEditor& editor, const char* when, size_t instance = 
     EXPECT_EQ (storedEditorWidth (editor.module, instance), window.getWidth()) << when << ": the editor is not laid out at the window's width";
 }
 
-/** An X display of the test's own under openbox, a hand on it, and a folder for the module's copies. */
-struct Desk
+/** The tests' display, under openbox. */
+struct Desk : hosttest::Desk
 {
-    ~Desk() { folder.deleteRecursively(); }
-
-    testing::AssertionResult ready()
-    {
-        if (! display.problem().empty())
-            return testing::AssertionFailure() << display.problem();
-        if (! input.works())
-            return testing::AssertionFailure() << "needs libXtst.so.6 (Debian: libxtst6) and an X server with XTEST";
-        if (! folder.createDirectory().wasOk())
-            return testing::AssertionFailure() << "cannot make " << folder.getFullPathName();
-        return testing::AssertionSuccess();
-    }
-
-    hosttest::PrivateDisplay display { hosttest::PrivateDisplay::WindowManager::openbox };
-    hosttest::HangGuard guard { std::chrono::seconds (240) };
-    hosttest::FakeInput input;
-    juce::File folder = juce::File::createTempFile ("view-protocol");
+    Desk() : hosttest::Desk (hosttest::PrivateDisplay::WindowManager::openbox, std::chrono::seconds (240)) {}
 };
 
 /** The corner dragged out, then in past where it started, and the width a window that follows it
