@@ -38,10 +38,23 @@ bool writeAll (int fd, const void* data, size_t size)
     return true;
 }
 
-/** A folder opened for the writes in it; closed when it goes. */
+/** A folder opened for the writes in it; closed when it goes. As a path descriptor (O_PATH) it needs
+    no right to list the folder: creating, renaming and removing entries through it asks only for the
+    rights those calls ask for by path, so a folder the user may write and enter but not list (a drop
+    folder, mode 0333) takes a replacing write as it takes any other. */
 struct OpenFolder
 {
-    explicit OpenFolder (const std::string& path) : fd (::open (path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {}
+    enum class For
+    {
+        entries,  // openat, renameat, unlinkat and fstat through it
+        sync      // fsync, which needs a folder opened for reading
+    };
+
+    OpenFolder (int at, const char* path, For use)
+        : fd (::openat (at, path, (use == For::entries ? O_PATH : O_RDONLY) | O_DIRECTORY | O_CLOEXEC))
+    {
+    }
+    OpenFolder (const std::string& path, For use) : OpenFolder (AT_FDCWD, path.c_str(), use) {}
     ~OpenFolder()
     {
         if (fd >= 0)
@@ -83,45 +96,73 @@ bool writeNewFile (int folder, const char* name, const void* data, size_t size, 
     return false;
 }
 
-/** Syncs an open folder's entries; a file system without syncs of folders counts as synced. */
-bool syncOpenFolder (int fd)
+/** Syncs a folder's entries, given a descriptor of it of either kind; a file system without syncs of
+    folders counts as synced. A folder the process may not read cannot be synced: false. */
+bool syncOpenFolder (int folder)
 {
-    if (durable_detail::syncDescriptor (fd) == 0)
+    const OpenFolder readable (folder, ".", OpenFolder::For::sync);
+    if (readable.fd < 0)
+        return false;
+    if (durable_detail::syncDescriptor (readable.fd) == 0)
         return true;
     // These answers mean the file system has no sync for folders: a database on it gets no more
     // guarantee than the rename itself, and neither can this write.
     return errno == EINVAL || errno == ENOTSUP || errno == EOPNOTSUPP;
 }
 
+enum class Placement
+{
+    within,
+    outside,
+    unknown  // a step of the walk failed; errno tells why
+};
+
 /** Whether the open folder is the folder described by bound, or lies below it, as the file system
     stands now: the walk goes up through ".." from the descriptor, so no path that another program
-    could change between a check and the write is read again. */
-bool liesWithin (int folder, const struct stat& bound)
+    could change between a check and the write is read again. Each step is a path descriptor, which
+    needs only the right to enter the folder it climbs from (the write's own path had that), never the
+    right to list one: a folder above that the user may enter but not list is walked through. */
+Placement placementOf (int folder, const struct stat& bound)
 {
-    int current = ::openat (folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    // Deeper than any path the system can name: a walk that gets here has met something odd.
-    for (int level = 0; current >= 0 && level < PATH_MAX / 2; ++level)
+    const auto failed = [] (int descriptor)
     {
-        struct stat here {};
-        if (::fstat (current, &here) != 0)
-            break;
+        const auto error = errno;
+        if (descriptor >= 0)
+            ::close (descriptor);
+        errno = error;
+        return Placement::unknown;
+    };
+
+    int current = ::fcntl (folder, F_DUPFD_CLOEXEC, 0);
+    struct stat here {};
+    if (current < 0 || ::fstat (current, &here) != 0)
+        return failed (current);
+
+    // Deeper than any path the system can name: a walk that gets here has met something odd.
+    for (int level = 0; level < PATH_MAX / 2; ++level)
+    {
         if (here.st_dev == bound.st_dev && here.st_ino == bound.st_ino)
         {
             ::close (current);
-            return true;
+            return Placement::within;
         }
-        const int parent = ::openat (current, "..", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        const int parent = ::openat (current, "..", O_PATH | O_DIRECTORY | O_CLOEXEC);
         struct stat above {};
-        const auto atTop = parent < 0 || ::fstat (parent, &above) != 0
-                           || (above.st_dev == here.st_dev && above.st_ino == here.st_ino);
+        const auto stepped = parent >= 0 && ::fstat (parent, &above) == 0;
+        const auto error = errno;
         ::close (current);
         current = parent;
-        if (atTop)
-            break;
+        if (! stepped)
+        {
+            errno = error;
+            return failed (current);
+        }
+        if (above.st_dev == here.st_dev && above.st_ino == here.st_ino)
+            break;  // the root, whose ".." is itself
+        here = above;
     }
-    if (current >= 0)
-        ::close (current);
-    return false;
+    ::close (current);
+    return Placement::outside;
 }
 
 /** A fresh hidden name: ".j294-" and eight hexadecimal digits, 14 bytes whatever the name it stands
@@ -196,7 +237,7 @@ std::string temporaryPathIn (const std::string& folder)
 
 bool syncFolderAt (const std::string& folder)
 {
-    const OpenFolder open (folder);
+    const OpenFolder open (folder, OpenFolder::For::entries);
     if (open.fd < 0)
         return false;
     return syncOpenFolder (open.fd);
@@ -221,18 +262,25 @@ DurableWrite replaceFileDurably (const juce::File& target, const void* data, siz
 
     const auto slash = destination.path.find_last_of ('/');
     const auto name = destination.path.substr (slash + 1);
-    const OpenFolder folder (slash == 0 ? std::string ("/") : destination.path.substr (0, slash));
+    const OpenFolder folder (slash == 0 ? std::string ("/") : destination.path.substr (0, slash), OpenFolder::For::entries);
     if (folder.fd < 0)
         return result;
 
     if (destination.throughLink && linksStayIn != juce::File())
     {
+        // Only a walk that reached the top without meeting the folder shows a link out of it; a walk
+        // or a look at the folder that failed keeps its own error.
         struct stat bound {};
-        if (::stat (linksStayIn.getFullPathName().toRawUTF8(), &bound) != 0 || ! liesWithin (folder.fd, bound))
-        {
-            result.reason = "it is a link that leads out of its folder";
-            errno = EACCES;
+        if (::stat (linksStayIn.getFullPathName().toRawUTF8(), &bound) != 0)
             return result;
+        switch (placementOf (folder.fd, bound))
+        {
+            case Placement::within: break;
+            case Placement::unknown: return result;
+            case Placement::outside:
+                result.reason = "it is a link that leads out of its folder";
+                errno = EACCES;
+                return result;
         }
     }
 

@@ -41,12 +41,15 @@ bool writeNewFileDurably (const juce::File& temporary, const void* data, size_t 
     leads to is replaced and the link stays; a link that leads nowhere, or to something that is not a
     regular file, is refused with a reason and nothing is written. With linksStayIn set, a link must
     also lead to a file inside that folder (where it really lies), else the write is refused with a
-    reason. The link is resolved once, and the write then works through a descriptor of the folder
-    that resolution found: a link changed meanwhile cannot turn the write to another file. The bytes
-    are written and synced under a temporary name beside the file that is replaced, with that file's
-    mode and group (where the process may not set the group, without the group's rights), renamed
-    over it, and the folder is synced so that the rename itself survives. A failure before the rename
-    (a failed sync of the data among them) leaves the old file exactly as it was. */
+    reason; when that cannot be told (a folder on the way up cannot be looked at), the write fails
+    with errno and no reason. The link is resolved once, and the write then works through a descriptor
+    of the folder that resolution found: a link changed meanwhile cannot turn the write to another
+    file. That descriptor needs no right to list the folder, so a folder the user may write and enter
+    but not list takes the write; its sync then cannot be made, and the write is unconfirmed. The
+    bytes are written and synced under a temporary name beside the file that is replaced, with that
+    file's mode and group (where the process may not set the group, without the group's rights),
+    renamed over it, and the folder is synced so that the rename itself survives. A failure before
+    the rename (a failed sync of the data among them) leaves the old file exactly as it was. */
 DurableWrite replaceFileDurably (const juce::File& target, const void* data, size_t size,
                                  const juce::File& linksStayIn = {});
 

@@ -233,13 +233,9 @@ private:
     void walk (j294::DirectoryReader& reader, const juce::String& path, bool insideHidden, int depth)
     {
         // Listing a folder needs its read right; looking at what it lists, as the bank's scan does,
-        // its search right too. What a folder without it holds is listed but cannot be shown, so the
-        // count says so as the scan does.
-        if (reader.isOpen() && ::faccessat (reader.descriptor(), ".", X_OK, AT_EACCESS) != 0)
-        {
-            contents.unreadable = true;
-            contents.complete = false;
-        }
+        // its search right too. A visible entry of a folder without it is listed but cannot be shown,
+        // so the count says so where the scan does: at such an entry, not for an empty folder.
+        const auto searchable = ! reader.isOpen() || ::faccessat (reader.descriptor(), ".", X_OK, AT_EACCESS) == 0;
 
         j294::DirectoryReader::Entry entry;
         while (reader.next (entry))
@@ -252,6 +248,11 @@ private:
 
             const auto hidden = insideHidden || entry.isHidden();
             const auto nameable = entry.hasUtf8Name();
+            if (! searchable && ! hidden && nameable)
+            {
+                contents.unreadable = true;
+                contents.complete = false;
+            }
             const auto childPath = [&]
             {
                 return path.isNotEmpty() && nameable ? path + "/" + *entry.name() : juce::String();

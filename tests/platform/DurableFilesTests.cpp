@@ -325,6 +325,87 @@ TEST (DurableFiles, ModesOfNewAndReplacedFiles)
     folder.deleteRecursively();
 }
 
+TEST (DurableFiles, WritesIntoFoldersTheUserMayEnterButNotList)
+{
+    // A drop folder (mode 0333: written and entered, never listed) takes a replacing write as it
+    // takes any other; its sync cannot be made, so the write is unconfirmed. A preset link that leads
+    // through a folder of the bank its owner may enter but not list (0300) still leads into the bank.
+    // The user is "nobody", who owns these folders; the private home is opened for the walk there.
+    PluginProcessor processor;  // the mapping file needs its parameters
+    const j294test::HomeOpenToOthers openHome;
+    const auto inode = [] (const juce::File& file)
+    {
+        struct stat info {};
+        return ::stat (file.getFullPathName().toRawUTF8(), &info) == 0 ? info.st_ino : (ino_t) 0;
+    };
+    const auto bank = freshFolder ("unlisted");
+    const auto settings = globalSettingsOptions().getDefaultFile();
+    const auto dropPreset = bank.getChildFile ("Drop/Pad.J294Preset");
+    const auto mapping = bank.getChildFile ("Maps/Live.j294midi");
+    const auto linked = bank.getChildFile ("Shared/Inner/Lead.J294Preset");
+    const auto link = bank.getChildFile ("Mine/Lead.J294Preset");
+    const auto savePreset = [] (const juce::File& file, bool& confirmed)
+    {
+        const auto write = writePresetFile (file, someRecord());
+        confirmed = write.confirmed();
+        return static_cast<bool> (write);
+    };
+
+    struct Case
+    {
+        const char* name;
+        juce::File written;  // the file the write must replace
+        juce::File closed;   // the folder that may not be listed
+        mode_t closedMode;
+        std::function<bool()> writeOld;               // as root
+        std::function<bool (bool& confirmed)> write;  // as nobody
+        bool confirmed;
+    };
+    const Case cases[] = {
+        { "SAVE over a preset in a drop folder", dropPreset, dropPreset.getParentDirectory(), 0333,
+          [&] { return static_cast<bool> (writePresetFile (dropPreset, PresetData())); },
+          [&] (bool& confirmed) { return savePreset (dropPreset, confirmed); }, false },
+        { "the settings file in a drop folder", settings, settings.getParentDirectory(), 0333,
+          [] { return writeGlobalSetting ("scope_style", 1); },
+          [] (bool& confirmed) { confirmed = false; return writeGlobalSetting ("scope_style", 2); }, false },
+        { "a mapping file in a drop folder", mapping, mapping.getParentDirectory(), 0333,
+          [&] { return processor.midiMap.saveToFile (mapping).wasOk(); },
+          [&] (bool& confirmed) { confirmed = false; return processor.midiMap.saveToFile (mapping).wasOk(); }, false },
+        { "SAVE through a link below a folder not listed", linked, bank.getChildFile ("Shared"), 0300,
+          [&] { return static_cast<bool> (writePresetFile (linked, PresetData())); },
+          [&] (bool& confirmed) { return savePreset (link, confirmed); }, true },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto folder = c.written.getParentDirectory();
+        ASSERT_TRUE (folder.createDirectory() && link.getParentDirectory().createDirectory());
+        ASSERT_TRUE (c.writeOld());
+        for (const auto& item : { c.written, folder, c.closed, link.getParentDirectory() })
+            ASSERT_EQ (::chown (item.getFullPathName().toRawUTF8(), 65534, 65534), 0);
+        if (c.written == linked)
+        {
+            ASSERT_EQ (::symlink ("../Shared/Inner/Lead.J294Preset", link.getFullPathName().toRawUTF8()), 0);
+        }
+        const auto before = inode (c.written);
+        ASSERT_EQ (::chmod (c.closed.getFullPathName().toRawUTF8(), c.closedMode), 0);
+
+        EXPECT_TRUE (j294test::passesAsNobody ([&]
+        {
+            auto confirmed = ! c.confirmed;
+            const auto written = c.write (confirmed);
+            if (! written || confirmed != c.confirmed)
+                std::fprintf (stderr, "%s: written %d, confirmed %d\n", c.name, (int) written, (int) confirmed);
+            return written && confirmed == c.confirmed;
+        }));
+
+        ASSERT_EQ (::chmod (c.closed.getFullPathName().toRawUTF8(), 0755), 0);
+        EXPECT_NE (inode (c.written), before) << "the new file stands there";
+        EXPECT_EQ (namesIn (folder), juce::StringArray (c.written.getFileName())) << "nothing left behind";
+    }
+}
+
 TEST (DurableFiles, TemporaryNamesFitBesideTheLongestName)
 {
     PluginProcessor processor;

@@ -357,6 +357,9 @@ TEST (BankIndex, FoldersTheScanCannotOpenAreCountedAndTheirPresetsLeftOut)
     ::chmod (root.getChildFile ("Shut").getFullPathName().toRawUTF8(), 0000);
     // Its names can be read, but what they name cannot be looked at.
     ::chmod (root.getChildFile ("Listed").getFullPathName().toRawUTF8(), 0444);
+    // The same with nothing in it: nothing is missing there.
+    ASSERT_TRUE (root.getChildFile ("Empty").createDirectory());
+    ::chmod (root.getChildFile ("Empty").getFullPathName().toRawUTF8(), 0444);
 
     // Root reads them all.
     const auto asRoot = scan (root);

@@ -390,6 +390,8 @@ TEST (FolderCount, AFolderThatCannotBeReadIsNeverTakenForAnEmptyOne)
         // Its names can be read, not what they name: counted as far as listed, as the scan marks it.
         { "a folder listed but not searchable", { "Open", "Listed/Inside" }, "Listed", 0444, 2, 1, false, true },
         { "the folder itself listed but not searchable", { "Inside" }, "", 0444, 1, 0, false, true },
+        // Nothing listed that could not be looked at: whole, as the scan finds it.
+        { "an empty folder listed but not searchable", { "Open" }, "Empty", 0444, 1, 1, true, false },
         { "folders deeper than a count goes", { nested + "Deep" }, nullptr, 0, 0, FolderContents::maxDepth, false, false },
         { "every folder open", { "Open", "Sub/Inside" }, nullptr, 0, 2, 1, true, false },
     };
@@ -403,6 +405,7 @@ TEST (FolderCount, AFolderThatCannotBeReadIsNeverTakenForAnEmptyOne)
             makeFile (folder, preset + ProductNames::presetExtension);
         if (c.closed != nullptr)
         {
+            ASSERT_TRUE (folder.getChildFile (c.closed).createDirectory()) << c.what;
             ASSERT_EQ (::chmod (pathOf (folder.getChildFile (c.closed)).c_str(), c.mode), 0) << c.what;
         }
 

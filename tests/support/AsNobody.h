@@ -2,7 +2,10 @@
 // only be seen from an ordinary user.
 #pragma once
 
+#include "support/TempHome.h"
+
 #include <functional>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -30,4 +33,14 @@ inline bool passesAsNobody (const std::function<bool()>& check)
     ::waitpid (child, &status, 0);
     return WIFEXITED (status) && WEXITSTATUS (status) == 0;
 }
+
+/** Lets others enter the private home (not list it) while it lives, so that the unprivileged user
+    reaches the bank and the settings below it. */
+struct HomeOpenToOthers
+{
+    HomeOpenToOthers() { ::chmod (temporaryHome(), 0711); }
+    ~HomeOpenToOthers() { ::chmod (temporaryHome(), 0700); }
+    HomeOpenToOthers (const HomeOpenToOthers&) = delete;
+    HomeOpenToOthers& operator= (const HomeOpenToOthers&) = delete;
+};
 } // namespace j294test

@@ -208,8 +208,11 @@ void VNBankBrowser::applySave (const juce::String& name, const juce::String& des
             rebuildView();
             if (onPresetLoaded)
                 onPresetLoaded (loadedName);
-            setStatus ("Saved, but could not rename the file to " + quotedDisplayName (record.name)
-                       + " (something took that name, or permissions). The name will follow on the next save.");
+            auto status = "Saved, but could not rename the file to " + quotedDisplayName (record.name)
+                          + " (something took that name, or permissions). The name will follow on the next save.";
+            if (! write.confirmed())
+                status << " " << unconfirmedWriteNote;
+            setStatus (status);
             return;
         }
         renameFavourites (plan.fileToRemove, target, favouritesError);

@@ -165,6 +165,20 @@ TEST (BrowserFilesOnDisk, SavesWhereFoldersCannotBeSyncedAreSavesAndTheNextOneIs
         EXPECT_EQ (f.browser->statusText, told ("Saved as the startup default (in the bank root); every new insert of J294 "
                                                 "starts here. Save over it again to change it.", confirmed, " "));
         EXPECT_FLOAT_EQ (storedDrive (defaultPresetFile()), 9.0f);
+
+        // SAVE of a preset whose name loses its mode suffix, where something took the plain name
+        // meanwhile: the sound is saved under the old name, and that write's confirmation is told
+        // as every other's.
+        const auto suffixed = writePreset ("Warm" + modeSeparator + "MID");
+        ASSERT_TRUE (presetBankRoot().getChildFile ("Warm" + ProductNames::presetExtension).createDirectory());
+        f.browser->rebuildView();
+        screen.clickPreset ("Warm" + modeSeparator + "MID");
+        screen.setDrive (10.0f);
+        screen.save();
+        const auto status = f.browser->statusText;
+        EXPECT_TRUE (status.startsWith ("Saved, but could not rename the file to ")) << status;
+        EXPECT_EQ (status.endsWith (unconfirmedWriteNote), ! confirmed) << status;
+        EXPECT_FLOAT_EQ (storedDrive (suffixed), 10.0f);
     }
 }
 

@@ -55,11 +55,7 @@ inline void clearBank()
 
 /** Lets other users through the private home while it lives, so that a check run as the
     unprivileged user reaches the bank; its folders are open to others unless a test closes one. */
-struct HomeOpenToOthers
-{
-    HomeOpenToOthers() { ::chmod (j294test::temporaryHome(), 0711); }
-    ~HomeOpenToOthers() { ::chmod (j294test::temporaryHome(), 0700); }
-};
+using j294test::HomeOpenToOthers;
 
 inline juce::StringArray namesOf (const juce::StringArray& paths)
 {
