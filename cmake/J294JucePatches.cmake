@@ -10,8 +10,12 @@
 
 set(J294_PATCHED_JUCE_DIR "${CMAKE_BINARY_DIR}/juce_patched")
 
-# out = how many times needle occurs in text (by variable names: JUCE's text holds semicolons).
+# out = how many times needle occurs in text (by variable names: JUCE's text holds semicolons). An
+# empty needle would be found everywhere: the caller checks it first.
 function(j294_count_text out text_variable needle)
+    if(needle STREQUAL "")
+        message(FATAL_ERROR "j294_count_text: an empty text cannot be counted.")
+    endif()
     set(rest "${${text_variable}}")
     string(LENGTH "${needle}" needle_length)
     set(count 0)
@@ -29,8 +33,30 @@ endfunction()
 
 # Edits one whole JUCE function (or class) of the text held in text_variable: original_variable holds
 # its exact text, which must occur once; the further arguments are pairs of variable names, the exact
-# text of a few lines in the function (once there) and what they become.
+# text of a few lines in the function (once there) and what they become. A mistake in the call stops
+# configuration, naming the patch: a variable not set (a misspelt name), an empty original, a pair
+# missing its second half, and a replacement that does not stand in the result exactly once.
 function(j294_patch_juce_function text_variable patch original_variable)
+    if(NOT DEFINED ${original_variable} OR "${${original_variable}}" STREQUAL "")
+        message(FATAL_ERROR "JUCE patch \"${patch}\": the variable ${original_variable} that should hold the JUCE "
+                            "function it changes is not set or empty.")
+    endif()
+    list(LENGTH ARGN argument_count)
+    math(EXPR odd "${argument_count} % 2")
+    if(argument_count EQUAL 0 OR odd)
+        message(FATAL_ERROR "JUCE patch \"${patch}\": its changes come as pairs of variables (the lines, what they "
+                            "become); ${argument_count} were given.")
+    endif()
+    set(edits ${ARGN})
+    while(edits)
+        list(POP_FRONT edits from to)
+        foreach(variable IN ITEMS ${from} ${to})
+            if(NOT DEFINED ${variable} OR "${${variable}}" STREQUAL "")
+                message(FATAL_ERROR "JUCE patch \"${patch}\": the variable ${variable} is not set or empty.")
+            endif()
+        endforeach()
+    endwhile()
+
     j294_count_text(found ${text_variable} "${${original_variable}}")
     if(NOT found EQUAL 1)
         message(FATAL_ERROR "JUCE patch \"${patch}\": the JUCE function it changes was found ${found} times (once "
@@ -48,6 +74,16 @@ function(j294_patch_juce_function text_variable patch original_variable)
         string(REPLACE "${${from}}" "${${to}}" function_text "${function_text}")
     endwhile()
     string(REPLACE "${${original_variable}}" "${function_text}" text "${${text_variable}}")
+
+    set(edits ${ARGN})
+    while(edits)
+        list(POP_FRONT edits from to)
+        j294_count_text(found text "${${to}}")
+        if(NOT found EQUAL 1)
+            message(FATAL_ERROR "JUCE patch \"${patch}\": what its lines become (${to}) stands ${found} times in the "
+                                "patched file (once expected).")
+        endif()
+    endwhile()
     set(${text_variable} "${text}" PARENT_SCOPE)
 endfunction()
 
@@ -351,8 +387,9 @@ file(READ "${JUCE_MODULES_DIR}/juce_gui_basics/native/juce_linux_Windowing.cpp" 
 # editor counts as over the other as well: the mouse stays with the other editor, whose components get
 # the moves, the wheel and (with a button down) the press at the same place, and the real click is
 # lost. Each window now keeps the position measured for itself, which it measures, as before, when
-# the pointer enters it and when it is configured or reparented. The position is private to JUCE's
-# peer, which the plug-in cannot reach.
+# the pointer enters it and when it is configured or reparented, and forgets when its peer goes (the
+# X server may give a later window the same id). The position is private to JUCE's peer, which the
+# plug-in cannot reach.
 
 set(j294_embedded_position_get [=[    Point<int> getScreenPosition (bool physical) const
     {
@@ -421,6 +458,30 @@ set(j294_embedded_position_update_to [=[        auto physicalBounds = XWindowSys
 ]=])
 j294_patch_juce_function(j294_windowing_text embedded_position j294_embedded_position_update
                          j294_embedded_position_update_from j294_embedded_position_update_to)
+
+set(j294_embedded_position_destroy [=[    ~LinuxComponentPeer() override
+    {
+        // it's dangerous to delete a window on a thread other than the message thread.
+        JUCE_ASSERT_MESSAGE_MANAGER_IS_LOCKED
+
+        auto* instance = XWindowSystem::getInstance();
+
+        repainter = nullptr;
+        instance->destroyWindow (windowH);
+
+        if (auto* xSettings = instance->getXSettings())
+            xSettings->removeListener (this);
+
+        if (isAlwaysOnTop)
+            --numAlwaysOnTopPeers;
+    }]=])
+set(j294_embedded_position_destroy_from [=[        instance->destroyWindow (windowH);
+]=])
+set(j294_embedded_position_destroy_to [=[        embeddedParentPositions().erase (windowH); // Patched for J294 Tenvora: the window goes
+        instance->destroyWindow (windowH);
+]=])
+j294_patch_juce_function(j294_windowing_text embedded_position j294_embedded_position_destroy
+                         j294_embedded_position_destroy_from j294_embedded_position_destroy_to)
 
 j294_compile_patched_juce_file(juce_gui_basics juce_gui_basics/juce_gui_basics.cpp
                                "focus_restore, event_buttons, embedded_press, embedded_position"
@@ -547,8 +608,9 @@ j294_patch_juce_function(j294_vst3_text view_size j294_view_size_resize
 # from the host's loop, calls unregisterEventHandler once. The interface does not say whether one call
 # removes every registration of a handler; the SDK's reference host removes one per call, so the rest
 # stay behind holding a reference that the host releases after it unloaded the module (it crashes on
-# closing). The handler now calls until the host answers that it removed nothing, at most once per
-# registration it made. And when one of several views served by one run loop is removed, the handler
+# closing). The handler now calls once, as before, and again until the host answers that it removed
+# nothing, at most once per registration it made, whatever the host answered to each (a host may keep
+# a registration it did not answer with kResultTrue). And when one of several views served by one run loop is removed, the handler
 # forgot the loop for all of them (a multiset's erase of a key takes every copy): the views left open
 # stopped hearing their descriptors; it now forgets one. The registrations and the set of loops are
 # the wrapper's own, made on a run loop only it knows.
@@ -598,11 +660,13 @@ set(j294_run_loop [=[    class AttachedEventLoop
         Steinberg::Linux::IEventHandler* handler = nullptr;
     };]=])
 set(j294_run_loop_register_from [=[                loop->registerEventHandler (handler, fd);]=])
-set(j294_run_loop_register_to [=[                if (loop->registerEventHandler (handler, fd) == kResultTrue)
-                    ++registrations;]=])
+set(j294_run_loop_register_to [=[            {
+                loop->registerEventHandler (handler, fd);
+                ++registrations; // Patched for J294 Tenvora
+            }]=])
 set(j294_run_loop_unregister_from [=[            loop->unregisterEventHandler (handler);]=])
 set(j294_run_loop_unregister_to [=[            // Patched for J294 Tenvora: a host may remove one registration of the handler per call.
-            for (auto remaining = registrations; remaining > 0; --remaining)
+            for (auto calls = 0; calls < std::max (registrations, 1); ++calls)
                 if (loop->unregisterEventHandler (handler) != kResultTrue)
                     break;]=])
 set(j294_run_loop_swap_from [=[            std::swap (other.handler, handler);]=])

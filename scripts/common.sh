@@ -21,6 +21,11 @@ build_packages=(cmake ninja-build make g++ lld pkg-config ccache juce-modules-so
                 libsleef-dev libfreetype-dev libfontconfig-dev fonts-dejavu-core zlib1g-dev)
 test_packages=(xvfb xauth libxtst6 libxtst-dev libxres1 openbox ardour clang libclang-rt-14-dev binutils)
 
+# The X server every test stage runs under. -noreset: by default Xvfb resets whenever its last client
+# leaves, and a test process that connects in that moment is refused or cut off (and one cut off
+# mid-handshake dies of SIGPIPE).
+xvfb_server_args="-screen 0 1920x1080x24 -noreset"
+
 # ccache keyed on paths relative to the checkout, so clones in other folders share the cache.
 export CCACHE_BASEDIR="$root"
 export CCACHE_MAXSIZE="${CCACHE_MAXSIZE:-8G}"

@@ -3,6 +3,7 @@
 #include "HangGuard.h"
 #include "HostSession.h"
 #include "RealTimeAudio.h"
+#include "support/NeedsDisplay.h"
 #include "support/ToleratedAssertions.h"
 #include "tools/support/TolerateXErrors.h"
 #include "tools/support/TestSignals.h"
@@ -25,8 +26,7 @@ void pump (int milliseconds)
 
 TEST (EditorStress, OpensAndClosesTheEditorWhileAudioPlaysInRealTime)
 {
-    if (std::getenv ("DISPLAY") == nullptr)
-        GTEST_SKIP() << "needs a display: run the tests under xvfb-run";
+    J294_NEEDS_DISPLAY();
 
     // Generous: the openings take about a minute in the sanitizer build on a loaded machine.
     hosttest::HangGuard guard (std::chrono::seconds (400));

@@ -1,6 +1,7 @@
 // Drives the built VST3 module through JUCE's VST3 hosting, the way a DAW does.
 #include "HostSession.h"
 #include "StoredState.h"
+#include "support/NeedsDisplay.h"
 #include "support/PrintedAssertions.h"
 #include "support/PromptCall.h"
 #include "tools/support/TolerateXErrors.h"
@@ -245,8 +246,7 @@ TEST (HostTool, LoadsWithPipesWhereTheDefaultPresetAndTheMappingsBelong)
 
 TEST (HostTool, OpensItsOwnEditorInAWindowAndClosesIt)
 {
-    if (std::getenv ("DISPLAY") == nullptr)
-        GTEST_SKIP() << "needs a display: run the tests under xvfb-run";
+    J294_NEEDS_DISPLAY();
 
     j294tools::tolerateXErrors();
     auto instance = load();

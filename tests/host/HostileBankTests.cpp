@@ -5,6 +5,7 @@
 #include "HostSession.h"
 #include "StoredState.h"
 #include "X11TestSupport.h"
+#include "support/NeedsDisplay.h"
 #include "support/PointerLock.h"
 #include "tools/support/TolerateXErrors.h"
 #include "tools/support/TestSignals.h"
@@ -129,8 +130,7 @@ double renderedLevel (juce::AudioPluginInstance& instance)
 
 TEST (HostileBank, BrowsingItsFoldersInARealWindowLeavesTheHostRunning)
 {
-    if (std::getenv ("DISPLAY") == nullptr)
-        GTEST_SKIP() << "needs a display: run the tests under xvfb-run";
+    J294_NEEDS_DISPLAY();
     hosttest::FakeInput input;
     ASSERT_TRUE (input.works()) << "needs libXtst.so.6 (Debian: libxtst6) and an X server with XTEST";
 

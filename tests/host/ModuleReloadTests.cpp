@@ -1,6 +1,7 @@
 // A host that unloads and loads the module again (rescans, sandbox restarts), opening the editor each
 // time: the module must leave no X connection behind.
 #include "ReferenceHost.h"
+#include "support/NeedsDisplay.h"
 #include "tools/support/TolerateXErrors.h"
 #include "support/XClients.h"
 
@@ -56,8 +57,7 @@ std::string loadShowAndUnload (const juce::File& folder, int round, hosttest::Re
 
 TEST (ModuleReload, LoadingAndUnloadingWithTheEditorOpenLeavesNoXClientBehind)
 {
-    if (std::getenv ("DISPLAY") == nullptr)
-        GTEST_SKIP() << "needs a display: run the tests under xvfb-run";
+    J294_NEEDS_DISPLAY();
     j294tools::tolerateXErrors();
 
     juce::Component hostWindow;

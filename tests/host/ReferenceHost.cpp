@@ -91,7 +91,7 @@ tresult PLUGIN_API ReferenceRunLoop::registerEventHandler (Linux::IEventHandler*
         return kInvalidArgument;
     handler->addRef();
     handlers.push_back ({ handler, fd });
-    return kResultTrue;
+    return registrationAnswer;
 }
 
 tresult PLUGIN_API ReferenceRunLoop::unregisterEventHandler (Linux::IEventHandler* handler)

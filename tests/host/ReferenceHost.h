@@ -24,6 +24,10 @@ public:
     /** Event handlers and timers still registered. */
     size_t registrations() const noexcept { return handlers.size() + timers.size(); }
 
+    /** What it answers to a registration of a handler that it keeps: the SDK's host answers
+        kResultTrue; a host may answer otherwise and keep it all the same. */
+    Steinberg::tresult registrationAnswer = Steinberg::kResultTrue;
+
     Steinberg::tresult PLUGIN_API queryInterface (const Steinberg::TUID queried, void** object) override;
     Steinberg::uint32 PLUGIN_API addRef() override { return 1; } // lives on the test's stack
     Steinberg::uint32 PLUGIN_API release() override { return 1; }

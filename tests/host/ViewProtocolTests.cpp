@@ -159,13 +159,20 @@ TEST (ViewProtocol, ARemovedViewLeavesNothingInTheRunLoopAndTheModuleCanGoAtOnce
     hosttest::RawModule module (setUp.folder, 0);
     hosttest::ReferenceRunLoop loop;
     juce::Component hostWindow;
+    // The SDK's host answers a registration with kResultTrue; another may answer kResultFalse and
+    // keep the registration all the same.
+    for (const auto answer : { Steinberg::kResultTrue, Steinberg::kResultFalse })
     {
-        OpenEditor editor (module, 0, loop, Answer::follow);
-        ASSERT_TRUE (isOpen (editor));
-        EXPECT_GT (loop.registrations(), 1u) << "expected the module's descriptors in the host's run loop";
-        setUp.guard.step ("removing the view");
+        SCOPED_TRACE (answer == Steinberg::kResultTrue ? "registrations answered kResultTrue" : "answered kResultFalse");
+        loop.registrationAnswer = answer;
+        {
+            OpenEditor editor (module, 0, loop, Answer::follow);
+            ASSERT_TRUE (isOpen (editor));
+            EXPECT_GT (loop.registrations(), 1u) << "expected the module's descriptors in the host's run loop";
+            setUp.guard.step ("removing the view");
+        }
+        ASSERT_EQ (loop.registrations(), 0u) << "the removed view left registrations in the host's run loop";
     }
-    ASSERT_EQ (loop.registrations(), 0u) << "the removed view left registrations in the host's run loop";
     setUp.guard.step ("unloading the module");
     module.unload();
 

@@ -188,8 +188,11 @@ PrivateDisplay::PrivateDisplay (WindowManager windowManager)
         failure = std::string ("pipe: ") + std::strerror (errno);
         return;
     }
-    // dup2 in the child clears close-on-exec on descriptor 3 only.
-    serverPid = startProgram ({ "Xvfb", "-displayfd", "3", "-screen", "0", "1920x1080x24", "-nolisten", "tcp" }, pipeFds[1]);
+    // dup2 in the child clears close-on-exec on descriptor 3 only. -noreset: the server would reset
+    // whenever its last client leaves, and a client connecting meanwhile (the module's, the test's
+    // input) would be refused or cut off.
+    serverPid = startProgram ({ "Xvfb", "-displayfd", "3", "-screen", "0", "1920x1080x24", "-nolisten", "tcp", "-noreset" },
+                              pipeFds[1]);
     ::close (pipeFds[1]);
     const auto number = serverPid > 0 ? readDisplayNumber (pipeFds[0]) : std::string();
     ::close (pipeFds[0]);

@@ -13,10 +13,10 @@
 
 namespace hosttest
 {
-/** An Xvfb server started for one test, optionally managed by openbox. DISPLAY names it while it
-    lives, so every X connection the process opens afterwards (the host's JUCE, the module's JUCE,
-    the input below) goes there, and nothing another test does on the shared display reaches it.
-    Start it before anything in the process opens a connection. */
+/** An Xvfb server started for one test, optionally managed by openbox, that keeps running between
+    clients. DISPLAY names it while it lives, so every X connection the process opens afterwards (the
+    host's JUCE, the module's JUCE, the input below) goes there, and nothing another test does on the
+    shared display reaches it. Start it before anything in the process opens a connection. */
 class PrivateDisplay
 {
 public:

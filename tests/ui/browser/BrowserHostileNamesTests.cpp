@@ -194,8 +194,7 @@ TEST (BrowserHostileNames, AFolderOfTheLongestNameAndItsPresetGoToTheTrash)
 
 TEST (BrowserHostileNames, APasteOfBytesThatAreNotUtf8KeepsOnlyTheWellFormedText)
 {
-    if (std::getenv ("DISPLAY") == nullptr)
-        GTEST_SKIP() << "needs a display: run the tests under xvfb-run";
+    J294_NEEDS_DISPLAY();
 
     BrowserFixture f;
     writePreset ("Loaded");

@@ -2,6 +2,7 @@
 // through JUCE's own dispatch, synthetic skin pictures and a settable millisecond clock.
 #pragma once
 
+#include "support/NeedsDisplay.h"
 #include "support/PointerLock.h"
 #include "tools/support/TolerateXErrors.h"
 #include "ui/widgets/SkinImages.h"
@@ -18,13 +19,6 @@
 #include <sys/file.h>
 #include <unistd.h>
 
-/** Tests that drive widgets through the windowing layer need a display (xvfb-run provides one). */
-#define J294_NEEDS_DISPLAY()                                                \
-    do                                                                      \
-    {                                                                       \
-        if (std::getenv ("DISPLAY") == nullptr)                             \
-            GTEST_SKIP() << "needs a display: run the tests under xvfb-run"; \
-    } while (false)
 
 namespace widgettest
 {
