@@ -610,9 +610,9 @@ j294_patch_juce_function(j294_vst3_text view_size j294_view_size_resize
 # stay behind holding a reference that the host releases after it unloaded the module (it crashes on
 # closing). The handler now calls once, as before, and again until the host answers that it removed
 # nothing, at most once per registration it made, whatever the host answered to each (a host may keep
-# a registration it did not answer with kResultTrue). And when one of several views served by one run loop is removed, the handler
-# forgot the loop for all of them (a multiset's erase of a key takes every copy): the views left open
-# stopped hearing their descriptors; it now forgets one. The registrations and the set of loops are
+# a registration it did not answer with kResultTrue). And when one of several views served by one run
+# loop is removed, the handler forgot the loop for all of them (a multiset's erase of a key takes every
+# copy): the views left open stopped hearing their descriptors; it now forgets one. The registrations and the set of loops are
 # the wrapper's own, made on a run loop only it knows.
 
 set(j294_run_loop [=[    class AttachedEventLoop

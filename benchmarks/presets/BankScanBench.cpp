@@ -4,6 +4,7 @@
 #include "presets/PresetFile.h"
 #include "presets/SearchFolding.h"
 #include "support/BenchMain.h"
+#include "tools/support/ToolSupport.h"
 
 #include <benchmark/benchmark.h>
 
@@ -47,7 +48,7 @@ public:
         }
     }
 
-    ~Bank() { root.deleteRecursively(); }
+    ~Bank() { j294tools::removeTree (root); }
 
     /** An index with every file read, built by repeated budget-limited scans. */
     std::shared_ptr<BankIndex> fullIndex() const

@@ -9,7 +9,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <filesystem>
 #include <iostream>
 #include <string>
 
@@ -34,7 +33,7 @@ extern "C" int LLVMFuzzerInitialize (int*, char***)
     if (home.empty())
         std::abort();
     // libFuzzer ends a timed run through exit(), so the private home goes with it.
-    std::atexit ([] { std::filesystem::remove_all (home); });
+    std::atexit ([] { j294tools::removeTree (home); });
 
     // Started for the whole run, not by a static initialiser object: that would be torn down after JUCE's
     // own static registry, at exit. Handlers registered with atexit run before the statics constructed

@@ -4,6 +4,7 @@
 #include "HostSession.h"
 #include "support/PrintedAssertions.h"
 #include "tools/support/TestSignals.h"
+#include "tools/support/ToolSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -231,7 +232,7 @@ struct ArdourSandbox
 struct RemovedAtExit
 {
     juce::File folder;
-    ~RemovedAtExit() { folder.deleteRecursively(); }
+    ~RemovedAtExit() { j294tools::removeTree (folder); }
 };
 
 juce::File sessionFile (const juce::File& sessionDir, const juce::String& name)
@@ -486,9 +487,12 @@ TEST (ArdourSession, TrackWithThePluginExportsAlignedAndReopensWithItsState)
     auto exporting = exportSession();
     // Ardour 7's exporter now and then stalls before its first block: the main thread waits in
     // Butler::wait_until_finished for a butler stuck in its transport work, with no plug-in code on
-    // any thread (the stalled child's stacks show it). That stall is Ardour's own; the export runs
-    // once more. A plug-in that hangs the export hangs it again and fails.
-    if (exporting.timedOut && exporting.output.find ("Butler::wait_until_finished") != std::string::npos)
+    // any thread (the stalled child's stacks show it), more often on a loaded machine. That stall is
+    // Ardour's own; the export runs again, twice at most. A plug-in that hangs the export hangs it
+    // every time and fails.
+    for (int retry = 1; retry <= 2 && exporting.timedOut
+                        && exporting.output.find ("Butler::wait_until_finished") != std::string::npos;
+         ++retry)
     {
         std::cout << "Ardour's exporter stalled in its butler; exporting again\n";
         exporting = exportSession();

@@ -4,6 +4,7 @@
 
 #include "HangGuard.h"
 #include "X11TestSupport.h"
+#include "tools/support/ToolSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -18,7 +19,7 @@ struct Desk
         : display (windowManager), guard (limit)
     {
     }
-    ~Desk() { folder.deleteRecursively(); }
+    ~Desk() { j294tools::removeTree (folder); }
     Desk (const Desk&) = delete;
     Desk& operator= (const Desk&) = delete;
 

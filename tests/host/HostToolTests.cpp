@@ -6,6 +6,7 @@
 #include "support/PromptCall.h"
 #include "tools/support/TolerateXErrors.h"
 #include "tools/support/TestSignals.h"
+#include "tools/support/ToolSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -302,5 +303,5 @@ TEST (HostTool, WavOutputIsWrittenThroughTheNodeThePathNames)
 
     EXPECT_FALSE (j294host::writeWav (folder.getChildFile ("missing/out.wav"), signal, 48000.0, error));
     EXPECT_TRUE (error.contains ("cannot write")) << error;
-    folder.deleteRecursively();
+    j294tools::removeTree (folder);
 }

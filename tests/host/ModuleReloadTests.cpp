@@ -4,6 +4,7 @@
 #include "support/NeedsDisplay.h"
 #include "tools/support/TolerateXErrors.h"
 #include "support/XClients.h"
+#include "tools/support/ToolSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -82,5 +83,5 @@ TEST (ModuleReload, LoadingAndUnloadingWithTheEditorOpenLeavesNoXClientBehind)
         ASSERT_EQ (loadShowAndUnload (folder, round, loop, frame, parent), "") << "round " << round;
         ASSERT_EQ (j294test::xClientsOfThisProcess(), *before) << "round " << round;
     }
-    folder.deleteRecursively();
+    j294tools::removeTree (folder);
 }

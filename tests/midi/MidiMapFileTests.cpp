@@ -2,6 +2,7 @@
 #include "MidiTestSupport.h"
 #include "platform/DurableFiles.h"
 #include "support/AsNobody.h"
+#include "support/ScratchFolder.h"
 
 #include <cerrno>
 #include <sys/stat.h>
@@ -193,8 +194,9 @@ TEST_F (MappingFiles, WithoutWritePermissionSavingAndClearingTheDefaultSayWhy)
 {
     bind ({ { 7, driveId } });
     // Owned by root and closed to others: nobody may create or remove a file in either.
-    const auto locked = juce::File ("/tmp").getNonexistentChildFile ("j294-locked-mappings", "");
-    ASSERT_TRUE (locked.createDirectory().wasOk());
+    const j294test::ScratchFolder scratch ("locked-mappings");
+    const auto locked = scratch.get();
+    ASSERT_TRUE (locked.isDirectory());
     ASSERT_TRUE (map.saveToFile (defaultMapFile()));
     ::chmod (locked.getFullPathName().toRawUTF8(), 0555);
     ::chmod (midiMapFolder().getFullPathName().toRawUTF8(), 0555);
@@ -206,7 +208,6 @@ TEST_F (MappingFiles, WithoutWritePermissionSavingAndClearingTheDefaultSayWhy)
     ::chmod (midiMapFolder().getFullPathName().toRawUTF8(), 0755);
     EXPECT_TRUE (defaultMapFile().existsAsFile());
     EXPECT_FALSE (locked.getChildFile ("Live.j294midi").exists());
-    locked.deleteRecursively();
 
     // As the owner: removed, and removing what is not there is no failure.
     EXPECT_TRUE (removeDefaultMapFile().wasOk());

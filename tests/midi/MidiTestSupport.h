@@ -6,6 +6,7 @@
 #include "platform/UserFolders.h"
 #include "processor/PluginProcessor.h"
 #include "support/TempHome.h"
+#include "tools/support/ToolSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -77,8 +78,8 @@ struct ValueRecorder : juce::AudioProcessorParameter::Listener
     nothing even when tests share one process (running the binary directly). */
 inline void startWithEmptyMappingFolders()
 {
-    configMidiFolder().deleteRecursively();
-    homeMidiFolder().deleteRecursively();
+    j294tools::removeTree (configMidiFolder());
+    j294tools::removeTree (homeMidiFolder());
     mappingFolderLookedUp = true;
 }
 

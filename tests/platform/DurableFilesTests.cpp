@@ -9,7 +9,9 @@
 #include "processor/PluginProcessor.h"
 #include "support/AsNobody.h"
 #include "support/FailingSyncs.h"
+#include "support/ScratchFolder.h"
 #include "support/TempHome.h"
+#include "tools/support/ToolSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -29,7 +31,7 @@ namespace
 juce::File freshFolder (const juce::String& name)
 {
     auto folder = presetBankRoot().getChildFile (name);
-    folder.deleteRecursively();
+    j294tools::removeTree (folder);
     folder.createDirectory();
     return folder;
 }
@@ -281,8 +283,9 @@ TEST (DurableFiles, ASaveRacingALinkSwapWritesTheBankPresetOrNothing)
 
 TEST (DurableFiles, ModesOfNewAndReplacedFiles)
 {
-    const auto folder = juce::File ("/tmp").getNonexistentChildFile ("j294-modes", "");
-    ASSERT_TRUE (folder.createDirectory());
+    const j294test::ScratchFolder scratch ("modes");
+    const auto folder = scratch.get();
+    ASSERT_TRUE (folder.isDirectory());
     ::chmod (folder.getFullPathName().toRawUTF8(), 0777);
 
     // A new file has the usual mode under the umask.
@@ -322,7 +325,6 @@ TEST (DurableFiles, ModesOfNewAndReplacedFiles)
         EXPECT_EQ (info.st_mode & 07777, c.modeAfter);
         EXPECT_EQ (info.st_gid, c.groupAfter);
     }
-    folder.deleteRecursively();
 }
 
 TEST (DurableFiles, WritesIntoFoldersTheUserMayEnterButNotList)

@@ -8,6 +8,7 @@
 #include "presets/PresetBank.h"
 #include "presets/PresetFile.h"
 #include "presets/SearchFolding.h"
+#include "support/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -348,9 +349,9 @@ TEST (BankIndex, FoldersTheScanCannotOpenAreCountedAndTheirPresetsLeftOut)
 {
     // Below /tmp and open to others, so that the unprivileged user reaches it (the private home is
     // closed to others); the closed folders are owned by root.
-    const auto root = juce::File ("/tmp").getNonexistentChildFile ("j294-bank", "");
-    ASSERT_TRUE (root.createDirectory());
-    ::chmod (root.getFullPathName().toRawUTF8(), 0755);
+    const j294test::ScratchFolder scratch ("bank");
+    const auto root = scratch.get();
+    ASSERT_TRUE (root.isDirectory());
     for (const char* path : { "Open", "Fine/Deep/Also", "Closed/Inside", "Shut/Inside", "Shut/Below/Further", "Listed/Inside" })
         writePreset (root.getChildFile (juce::String (path) + ".J294Preset"), "");
     ::chmod (root.getChildFile ("Closed").getFullPathName().toRawUTF8(), 0700);
@@ -377,5 +378,4 @@ TEST (BankIndex, FoldersTheScanCannotOpenAreCountedAndTheirPresetsLeftOut)
             std::fprintf (stderr, "%d folders unread; listed %s\n", index.unreadableFolders, names.joinIntoString (", ").toRawUTF8());
         return asExpected;
     }));
-    root.deleteRecursively();
 }

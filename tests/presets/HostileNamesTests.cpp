@@ -11,6 +11,8 @@
 #include "presets/PresetFile.h"
 #include "presets/SavePlanning.h"
 #include "presets/Trash.h"
+#include "support/ScratchFolder.h"
+#include "tools/support/ToolSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -122,7 +124,7 @@ int invalidCount (const std::vector<NameCase>& cases)
 juce::File bankSubfolder (const juce::String& name)
 {
     auto folder = presetBankRoot().getChildFile (name);
-    folder.deleteRecursively();
+    j294tools::removeTree (folder);
     folder.createDirectory();
     return folder;
 }
@@ -368,8 +370,7 @@ TEST (BankLinksRule, ACountStopsAtItsLimitAndSaysSo)
 TEST (FolderCount, AFolderThatCannotBeReadIsNeverTakenForAnEmptyOne)
 {
     // Below /tmp and open to others, so that the unprivileged user reaches it (the private home is
-    // closed to others); the folders closed here are owned by root.
-    const auto folder = juce::File ("/tmp").getNonexistentChildFile ("j294-count", "");
+    // closed to others), one for each case; the folders closed here are owned by root.
     const juce::String nested = juce::String::repeatedString ("a/", FolderContents::maxDepth);
 
     struct Case
@@ -398,9 +399,9 @@ TEST (FolderCount, AFolderThatCannotBeReadIsNeverTakenForAnEmptyOne)
 
     for (const auto& c : cases)
     {
-        folder.deleteRecursively();
-        ASSERT_TRUE (folder.createDirectory());
-        ::chmod (pathOf (folder).c_str(), 0755);
+        const j294test::ScratchFolder scratch ("count");
+        const auto folder = scratch.get();
+        ASSERT_TRUE (folder.isDirectory());
         for (const auto& preset : c.presets)
             makeFile (folder, preset + ProductNames::presetExtension);
         if (c.closed != nullptr)
@@ -420,5 +421,4 @@ TEST (FolderCount, AFolderThatCannotBeReadIsNeverTakenForAnEmptyOne)
             return asExpected;
         })) << c.what;
     }
-    folder.deleteRecursively();
 }

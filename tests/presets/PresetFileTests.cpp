@@ -6,6 +6,7 @@
 #include "presets/PresetFile.h"
 #include "presets/PresetRules.h"
 #include "presets/SavePlanning.h"
+#include "support/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -212,8 +213,9 @@ TEST (PresetFile, TheLongestNameTheRulesAllowSavesEveryTime)
 TEST (PresetFile, ReadOnlyTargetIsRefusedForOrdinaryUsers)
 {
     // Root may write anything, so the check runs in a child process as the unprivileged "nobody".
-    const auto folder = juce::File ("/tmp").getNonexistentChildFile ("j294-readonly", "");
-    ASSERT_TRUE (folder.createDirectory());
+    const j294test::ScratchFolder scratch ("readonly");
+    const auto folder = scratch.get();
+    ASSERT_TRUE (folder.isDirectory());
     const auto file = makeFile (folder, "Locked.J294Preset", "old");
     ::chmod (folder.getFullPathName().toRawUTF8(), 0777);
     ::chmod (file.getFullPathName().toRawUTF8(), 0444);
@@ -235,7 +237,6 @@ TEST (PresetFile, ReadOnlyTargetIsRefusedForOrdinaryUsers)
     EXPECT_EQ (WEXITSTATUS (status), 0);
     EXPECT_EQ (file.loadFileAsString(), "old");
     EXPECT_EQ (entriesBesides (folder, { "Locked.J294Preset" }), juce::StringArray());
-    folder.deleteRecursively();
 }
 
 TEST (PresetFile, UpdateMetadataKeepsEverythingElse)

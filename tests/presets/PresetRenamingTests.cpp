@@ -5,6 +5,7 @@
 #include "presets/PresetBank.h"
 #include "presets/PresetFile.h"
 #include "presets/PresetRenaming.h"
+#include "tools/support/ToolSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -20,7 +21,7 @@ struct RenameBank
 {
     RenameBank()
     {
-        folder.deleteRecursively();
+        j294tools::removeTree (folder);
         folder.createDirectory();
         PresetData record;
         record.name = "Pad";

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "support/TempHome.h"
+#include "tools/support/ToolSupport.h"
 
 #include <juce_core/juce_core.h>
 
@@ -15,7 +16,7 @@ namespace presettest
 inline juce::File scratchFolder (const juce::String& name = "scratch")
 {
     auto folder = juce::File (j294test::temporaryHome()).getChildFile (name);
-    folder.deleteRecursively();
+    j294tools::removeTree (folder);
     folder.createDirectory();
     return folder;
 }

@@ -3,6 +3,7 @@
 
 #include "presets/PresetBank.h"
 #include "presets/Trash.h"
+#include "tools/support/ToolSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -17,7 +18,7 @@ namespace
 juce::File bankFolder()
 {
     auto folder = presetBankRoot().getChildFile ("trash-test");
-    folder.deleteRecursively();
+    j294tools::removeTree (folder);
     folder.createDirectory();
     return folder;
 }

@@ -1,6 +1,7 @@
 // The machine-wide settings file: location, defaults, value rules, once-per-process loading.
 #include "presets/GlobalSettingsFile.h"
 #include "processor/GlobalSettings.h"
+#include "support/ScratchFolder.h"
 #include "support/TempHome.h"
 
 #include <gtest/gtest.h>
@@ -37,11 +38,13 @@ TEST (GlobalSettings, MissingFileGivesDefaultsAndCreatesNothing)
 
 TEST (GlobalSettings, FileLocationFollowsXdgConfigHome)
 {
+    const j294test::ScratchFolder absolute ("absolute-config");
+    const auto absolutePath = absolute.get().getFullPathName().toStdString();
     const std::pair<const char*, juce::File> cases[] = {
         { nullptr, home().getChildFile (".config") },
         { "", home().getChildFile (".config") },
         { "relative/dir", home().getChildFile (".config") },
-        { "/tmp/j294-absolute-config", juce::File ("/tmp/j294-absolute-config") },
+        { absolutePath.c_str(), absolute.get() },
     };
     for (const auto& [value, root] : cases)
     {
@@ -51,7 +54,6 @@ TEST (GlobalSettings, FileLocationFollowsXdgConfigHome)
             setenv ("XDG_CONFIG_HOME", value, 1);
         EXPECT_EQ (globalSettingsOptions().getDefaultFile(), expectedFile (root)) << (value ? value : "(unset)");
     }
-    juce::File ("/tmp/j294-absolute-config").deleteRecursively();
 }
 
 TEST (GlobalSettings, ScopeStyleValues)

@@ -5,6 +5,7 @@
 #include "midi/MidiCcMap.h"
 #include "platform/DurableFiles.h"
 #include "support/AsNobody.h"
+#include "support/ScratchFolder.h"
 #include "support/TempHome.h"
 
 #include <cerrno>
@@ -376,8 +377,9 @@ TEST (MidiLearnScreens, FailedMappingFilesShowWhyOnTheHelpLine)
     EXPECT_FALSE (folder.getChildFile ("Live.j294midi").exists());
 
     // Without write permission in the chosen folder, or in the mapping folder.
-    const auto locked = juce::File ("/tmp").getNonexistentChildFile ("j294-locked-mappings", "");
-    ASSERT_TRUE (locked.createDirectory().wasOk());
+    const j294test::ScratchFolder scratch ("locked-mappings");
+    const auto locked = scratch.get();
+    ASSERT_TRUE (locked.isDirectory());
     ::chmod (locked.getFullPathName().toRawUTF8(), 0555);
     midiMapFolder().getChildFile ("Default.j294midi").deleteFile();
     ASSERT_TRUE (map.saveToFile (defaultMapFile()));
@@ -394,7 +396,6 @@ TEST (MidiLearnScreens, FailedMappingFilesShowWhyOnTheHelpLine)
         return shows ("MIDI - could not clear the default mappings: no permission to write in that folder.");
     }));
     ::chmod (midiMapFolder().getFullPathName().toRawUTF8(), 0755);
-    locked.deleteRecursively();
     folder.deleteRecursively();
 }
 

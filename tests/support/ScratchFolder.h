@@ -1,0 +1,44 @@
+// A folder of a test's own under /tmp, for checks the unprivileged user makes (the private home is
+// closed to others).
+#pragma once
+
+#include "tools/support/ToolSupport.h"
+
+#include <juce_core/juce_core.h>
+
+#include <cstdlib>
+#include <string>
+#include <sys/stat.h>
+
+namespace j294test
+{
+/** A fresh folder under /tmp whose name no other process has (mkdtemp makes it), which others may
+    enter and list (0755). It goes when the object goes, with everything in it and nothing outside it
+    (removeTree), so a test's clean-up never reaches another test's folder. */
+class ScratchFolder
+{
+public:
+    /** name: a short word that tells whose folder it is. */
+    explicit ScratchFolder (const char* name)
+    {
+        std::string pattern = std::string ("/tmp/j294-") + name + "-XXXXXX";
+        if (::mkdtemp (pattern.data()) != nullptr && ::chmod (pattern.c_str(), 0755) == 0)
+            folder = juce::File (pattern);
+    }
+
+    ~ScratchFolder()
+    {
+        if (folder != juce::File())
+            j294tools::removeTree (folder);
+    }
+
+    ScratchFolder (const ScratchFolder&) = delete;
+    ScratchFolder& operator= (const ScratchFolder&) = delete;
+
+    /** The folder; an empty File when none could be made. */
+    const juce::File& get() const noexcept { return folder; }
+
+private:
+    juce::File folder;
+};
+} // namespace j294test
