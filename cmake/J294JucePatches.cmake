@@ -31,6 +31,15 @@ function(j294_count_text out text_variable needle)
     set(${out} ${count} PARENT_SCOPE)
 endfunction()
 
+# Stops configuration, naming the patch, unless the text held in needle_variable stands exactly once in
+# the text held in text_variable; what and where name the two in the message.
+function(j294_expect_once patch text_variable needle_variable what where)
+    j294_count_text(found ${text_variable} "${${needle_variable}}")
+    if(NOT found EQUAL 1)
+        message(FATAL_ERROR "JUCE patch \"${patch}\": ${what}: found ${found} times ${where} (once expected).")
+    endif()
+endfunction()
+
 # Edits one whole JUCE function (or class) of the text held in text_variable: original_variable holds
 # its exact text, which must occur once; the further arguments are pairs of variable names, the exact
 # text of a few lines in the function (once there) and what they become. A mistake in the call stops
@@ -47,43 +56,28 @@ function(j294_patch_juce_function text_variable patch original_variable)
         message(FATAL_ERROR "JUCE patch \"${patch}\": its changes come as pairs of variables (the lines, what they "
                             "become); ${argument_count} were given.")
     endif()
-    set(edits ${ARGN})
-    while(edits)
-        list(POP_FRONT edits from to)
-        foreach(variable IN ITEMS ${from} ${to})
-            if(NOT DEFINED ${variable} OR "${${variable}}" STREQUAL "")
-                message(FATAL_ERROR "JUCE patch \"${patch}\": the variable ${variable} is not set or empty.")
-            endif()
-        endforeach()
-    endwhile()
+    foreach(variable IN LISTS ARGN)
+        if(NOT DEFINED ${variable} OR "${${variable}}" STREQUAL "")
+            message(FATAL_ERROR "JUCE patch \"${patch}\": the variable ${variable} is not set or empty.")
+        endif()
+    endforeach()
 
-    j294_count_text(found ${text_variable} "${${original_variable}}")
-    if(NOT found EQUAL 1)
-        message(FATAL_ERROR "JUCE patch \"${patch}\": the JUCE function it changes was found ${found} times (once "
-                            "expected): check the patch in cmake/J294JucePatches.cmake against this JUCE.")
-    endif()
+    j294_expect_once(${patch} ${text_variable} ${original_variable}
+                     "the JUCE function it changes (check the patch against this JUCE)" "in its file")
     set(function_text "${${original_variable}}")
     set(edits ${ARGN})
+    set(replacements "")
     while(edits)
         list(POP_FRONT edits from to)
-        j294_count_text(found function_text "${${from}}")
-        if(NOT found EQUAL 1)
-            message(FATAL_ERROR "JUCE patch \"${patch}\": the lines it changes (${from}) were found ${found} times in "
-                                "their function (once expected).")
-        endif()
+        j294_expect_once(${patch} function_text ${from} "the lines it changes (${from})" "in their function")
         string(REPLACE "${${from}}" "${${to}}" function_text "${function_text}")
+        list(APPEND replacements ${to})
     endwhile()
     string(REPLACE "${${original_variable}}" "${function_text}" text "${${text_variable}}")
 
-    set(edits ${ARGN})
-    while(edits)
-        list(POP_FRONT edits from to)
-        j294_count_text(found text "${${to}}")
-        if(NOT found EQUAL 1)
-            message(FATAL_ERROR "JUCE patch \"${patch}\": what its lines become (${to}) stands ${found} times in the "
-                                "patched file (once expected).")
-        endif()
-    endwhile()
+    foreach(to IN LISTS replacements)
+        j294_expect_once(${patch} text ${to} "what its lines become (${to})" "in the patched file")
+    endforeach()
     set(${text_variable} "${text}" PARENT_SCOPE)
 endfunction()
 
