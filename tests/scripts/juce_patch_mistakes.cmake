@@ -32,7 +32,9 @@ set(cases
     "j294_patch_juce_function(j294_peer_text focus_restore j294_focus_restor j294_focus_restore_from j294_focus_restore_to)"
 )
 
-file(REMOVE_RECURSE "${WORK}")
+# A folder of this run's own below WORK: runs side by side (two test trees of one build) never meet.
+string(RANDOM LENGTH 12 run)
+set(WORK "${WORK}/run-${run}")
 file(WRITE "${WORK}/project/CMakeLists.txt" [=[
 cmake_minimum_required(VERSION 3.22)
 project(juce_patch_check LANGUAGES C CXX)
