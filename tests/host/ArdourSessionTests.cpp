@@ -201,11 +201,14 @@ struct ArdourSandbox
     std::vector<std::string> environment (const std::vector<std::string>& extra = {}) const
     {
         const auto homePath = home.getFullPathName().toStdString();
+        // Headless, with no display at all: JUCE takes ":0.0" when DISPLAY is empty, and the session
+        // must not depend on a server that may stand there (another test's, gone when that test ends).
         std::vector<std::string> set { "HOME=" + homePath,
                                        "XDG_CONFIG_HOME=" + homePath + "/.config",
                                        "XDG_DATA_HOME=" + homePath + "/.local/share",
                                        "XDG_CACHE_HOME=" + homePath + "/.cache",
-                                       "VST3_PATH=" + bundle.parent_path().string() };
+                                       "VST3_PATH=" + bundle.parent_path().string(),
+                                       "DISPLAY=no-display" };
         set.insert (set.end(), extra.begin(), extra.end());
 
         std::vector<std::string> result;
@@ -214,7 +217,7 @@ struct ArdourSandbox
             const std::string entry (*e);
             const auto name = entry.substr (0, entry.find ('=') + 1);
             const auto replaced = std::any_of (set.begin(), set.end(), [&] (const std::string& s) { return s.rfind (name, 0) == 0; });
-            if (! replaced && name != "DISPLAY=" && name != "WAYLAND_DISPLAY=")
+            if (! replaced && name != "WAYLAND_DISPLAY=")
                 result.push_back (entry);
         }
         result.insert (result.end(), set.begin(), set.end());

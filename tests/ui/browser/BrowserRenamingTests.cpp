@@ -4,6 +4,7 @@
 #include "presets/PresetRules.h"
 #include "presets/PresetTexts.h"
 
+#include <algorithm>
 #include <map>
 
 using namespace browsertest;
@@ -13,24 +14,28 @@ namespace
 const juce::String ext = ProductNames::presetExtension;
 
 /** Every entry below folder as a relative path, with the size of each file (-1 for a folder). */
-std::map<juce::String, juce::int64> treeOf (const juce::File& folder, const juce::File& skip = {})
+std::map<juce::String, juce::int64> treeOf (const juce::File& folder, const juce::Array<juce::File>& skip = {})
 {
     std::map<juce::String, juce::int64> tree;
     for (const auto& entry : juce::RangedDirectoryIterator (folder, true, "*", juce::File::findFilesAndDirectories,
                                                             juce::File::FollowSymlinks::no))
     {
         const auto& file = entry.getFile();
-        if (skip != juce::File() && (file == skip || file.isAChildOf (skip)))
+        if (std::any_of (skip.begin(), skip.end(), [&file] (const juce::File& s) { return file == s || file.isAChildOf (s); }))
             continue;
         tree[file.getRelativePathFrom (folder)] = entry.isDirectory() ? -1 : entry.getFileSize();
     }
     return tree;
 }
 
-/** The private home without the bank: nothing a browser operation does may show here. */
+/** The private home without the bank: nothing a browser operation does may show here. The desktop's
+    cache folder is left out too: the plug-in writes nothing there, but JUCE asks the desktop's
+    settings for the display's scale through a gsettings process, which waits for it only 200 ms and
+    which makes its own cache there in its own time (on a loaded machine, in the middle of a test). */
 std::map<juce::String, juce::int64> outsideTheBank()
 {
-    return treeOf (juce::File (j294test::temporaryHome()), presetBankRoot());
+    const juce::File home (j294test::temporaryHome());
+    return treeOf (home, { presetBankRoot(), home.getChildFile (".cache") });
 }
 
 juce::StringArray bankListing()
