@@ -20,6 +20,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <initializer_list>
+#include <sched.h>
 #include <thread>
 #include <vector>
 
@@ -35,13 +36,24 @@ juce::File bank()
     return juce::File (juce::String (std::getenv ("XDG_DATA_HOME"))).getChildFile ("Velloran/J294 Tenvora/Presets");
 }
 
-/** Keeps every core busy while it lives. */
+/** The processors this process may run on: all of the machine's, or the few a CPU set (taskset, a
+    container) leaves it. hardware_concurrency counts the machine's whatever the set. */
+unsigned int usableCores()
+{
+    cpu_set_t usable;
+    CPU_ZERO (&usable);
+    if (::sched_getaffinity (0, sizeof (usable), &usable) == 0 && CPU_COUNT (&usable) > 0)
+        return (unsigned int) CPU_COUNT (&usable);
+    return std::max (1u, std::thread::hardware_concurrency());
+}
+
+/** Keeps every core this process may use busy while it lives. */
 class BusyCores
 {
 public:
     BusyCores()
     {
-        const auto count = 2 * std::max (1u, std::thread::hardware_concurrency());
+        const auto count = 2 * usableCores();
         for (unsigned int i = 0; i < count; ++i)
             threads.emplace_back ([this]
             {
