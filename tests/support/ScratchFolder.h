@@ -6,13 +6,11 @@
 
 #include <juce_core/juce_core.h>
 
-#include <cstdlib>
-#include <string>
 #include <sys/stat.h>
 
 namespace j294test
 {
-/** A fresh folder under /tmp whose name no other process has (mkdtemp makes it), which others may
+/** A fresh folder under /tmp whose name no other process has (makeFreshFolder), which others may
     enter and list (0755). It goes when the object goes, with everything in it and nothing outside it
     (removeTree), so a test's clean-up never reaches another test's folder. */
 class ScratchFolder
@@ -21,9 +19,8 @@ public:
     /** name: a short word that tells whose folder it is. */
     explicit ScratchFolder (const char* name)
     {
-        std::string pattern = std::string ("/tmp/j294-") + name + "-XXXXXX";
-        if (::mkdtemp (pattern.data()) != nullptr && ::chmod (pattern.c_str(), 0755) == 0)
-            folder = juce::File (pattern);
+        if (const auto made = j294tools::makeFreshFolder (name); ! made.empty() && ::chmod (made.c_str(), 0755) == 0)
+            folder = juce::File (made);
     }
 
     ~ScratchFolder()

@@ -18,13 +18,21 @@
 
 namespace j294tools
 {
+/** A fresh folder "/tmp/j294-<name>-XXXXXX" that no other process has (mkdtemp makes it, mode 0700);
+    an empty path when none could be made. */
+inline std::string makeFreshFolder (const std::string& name)
+{
+    std::string pattern = "/tmp/j294-" + name + "-XXXXXX";
+    return mkdtemp (pattern.data()) != nullptr ? pattern : std::string();
+}
+
 /** The processor writes its Default preset, settings and mappings under the user's folders: this
     points HOME and the XDG data and config folders at a fresh folder under /tmp instead. Returns
     that folder, or an empty File when none could be made. */
 inline juce::File usePrivateHome (const std::string& toolName)
 {
-    std::string pattern = "/tmp/j294-" + toolName + "-XXXXXX";
-    if (mkdtemp (pattern.data()) == nullptr)
+    const auto pattern = makeFreshFolder (toolName);
+    if (pattern.empty())
         return {};
 
     setenv ("HOME", pattern.c_str(), 1);
