@@ -7,7 +7,9 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -96,18 +98,53 @@ bool writeNewFile (int folder, const char* name, const void* data, size_t size, 
     return false;
 }
 
+enum class FolderSync
+{
+    synced,
+    failed,  // the disk was asked and did not confirm
+    notMade  // the folder could not be opened for its sync (the process may not read it)
+};
+
 /** Syncs a folder's entries, given a descriptor of it of either kind; a file system without syncs of
-    folders counts as synced. A folder the process may not read cannot be synced: false. */
-bool syncOpenFolder (int folder)
+    folders counts as synced. A folder the process may not read cannot be synced: the sync is never
+    asked for. */
+FolderSync syncFolderEntries (int folder)
 {
     const OpenFolder readable (folder, ".", OpenFolder::For::sync);
     if (readable.fd < 0)
-        return false;
+        return FolderSync::notMade;
     if (durable_detail::syncDescriptor (readable.fd) == 0)
-        return true;
+        return FolderSync::synced;
     // These answers mean the file system has no sync for folders: a database on it gets no more
     // guarantee than the rename itself, and neither can this write.
-    return errno == EINVAL || errno == ENOTSUP || errno == EOPNOTSUPP;
+    return errno == EINVAL || errno == ENOTSUP || errno == EOPNOTSUPP ? FolderSync::synced : FolderSync::failed;
+}
+
+/** The names that lead from root to folder by their paths; none when folder is not root or below it.
+    Both are absolute paths as juce::File keeps them, so no name is "." or "..". */
+std::optional<std::vector<std::string>> namesBelow (const juce::File& root, const juce::File& folder)
+{
+    const auto rootPath = root.getFullPathName().toStdString();
+    const auto path = folder.getFullPathName().toStdString();
+    if (rootPath.empty() || path.empty())
+        return std::nullopt;
+    if (path == rootPath)
+        return std::vector<std::string> {};
+
+    const auto prefix = rootPath == "/" ? rootPath : rootPath + "/";
+    if (path.size() <= prefix.size() || path.compare (0, prefix.size(), prefix) != 0)
+        return std::nullopt;
+
+    std::vector<std::string> names;
+    for (auto start = prefix.size(); start <= path.size();)
+    {
+        auto end = path.find ('/', start);
+        if (end == std::string::npos)
+            end = path.size();
+        names.push_back (path.substr (start, end - start));
+        start = end + 1;
+    }
+    return names;
 }
 
 enum class Placement
@@ -230,6 +267,67 @@ Destination destinationOf (const juce::File& target)
 }
 } // namespace
 
+const char* const folderLinkReason = "a folder on the way is now a link";
+
+FolderWithin::FolderWithin (const juce::File& root, const juce::File& folder)
+{
+    const auto names = namesBelow (root, folder);
+    if (! names.has_value())
+    {
+        fd = ::open (folder.getFullPathName().toRawUTF8(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+        state = fd >= 0 ? Status::open : Status::failed;
+        failure = fd >= 0 ? 0 : errno;
+        return;
+    }
+
+    int current = ::open (root.getFullPathName().toRawUTF8(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (current < 0)
+    {
+        failure = errno;
+        return;
+    }
+    for (const auto& name : *names)
+    {
+        // O_NOFOLLOW with O_DIRECTORY: a link is never entered, whatever it leads to.
+        const int next = ::openat (current, name.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (next < 0)
+        {
+            const auto error = errno;
+            struct stat info {};
+            const auto isLink = ! name.empty() && ::fstatat (current, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0
+                                && S_ISLNK (info.st_mode);
+            ::close (current);
+            state = isLink ? Status::throughLink : Status::failed;
+            failure = isLink ? ELOOP : error;
+            errno = failure;
+            return;
+        }
+        ::close (current);
+        current = next;
+    }
+    fd = current;
+    state = Status::open;
+}
+
+FolderWithin::~FolderWithin()
+{
+    if (fd >= 0)
+        ::close (fd);
+}
+
+void syncFolderAfter (DurableWrite& result, int folder)
+{
+    switch (syncFolderEntries (folder))
+    {
+        case FolderSync::synced: return;
+        case FolderSync::failed: result.outcome = DurableWrite::Outcome::savedUnconfirmed; return;
+        case FolderSync::notMade:
+            result.outcome = DurableWrite::Outcome::savedUnconfirmed;
+            result.syncNotMade = true;
+            return;
+    }
+}
+
 std::string temporaryPathIn (const std::string& folder)
 {
     return (folder == "/" ? folder : folder + "/") + temporaryName();
@@ -240,13 +338,71 @@ bool syncFolderAt (const std::string& folder)
     const OpenFolder open (folder, OpenFolder::For::entries);
     if (open.fd < 0)
         return false;
-    return syncOpenFolder (open.fd);
+    return syncFolderEntries (open.fd) == FolderSync::synced;
 }
 
 bool writeNewFileDurably (const juce::File& temporary, const void* data, size_t size)
 {
     return writeNewFile (AT_FDCWD, temporary.getFullPathName().toRawUTF8(), data, size, nullptr);
 }
+
+namespace
+{
+/** The folder a write into the bank works through: below within as FolderWithin opens it, or
+    (without within) as its path leads. */
+struct WriteFolder
+{
+    WriteFolder (const std::string& path, const juce::File& within)
+        : walked (within != juce::File() ? std::make_unique<FolderWithin> (within, juce::File (juce::String::fromUTF8 (path.c_str())))
+                                        : nullptr),
+          byPath (walked == nullptr ? std::make_unique<OpenFolder> (path, OpenFolder::For::entries) : nullptr)
+    {
+    }
+
+    int descriptor() const { return walked != nullptr ? walked->descriptor() : byPath->fd; }
+
+    /** False when nothing may be written through it; result then says why (or errno does). */
+    bool usableFor (DurableWrite& result) const
+    {
+        if (walked != nullptr && walked->status() == FolderWithin::Status::throughLink)
+        {
+            result.reason = folderLinkReason;
+            result.throughFolderLink = true;
+            errno = ELOOP;
+            return false;
+        }
+        return descriptor() >= 0;
+    }
+
+    std::unique_ptr<FolderWithin> walked;
+    std::unique_ptr<OpenFolder> byPath;
+};
+
+std::string folderPart (const std::string& path)
+{
+    const auto slash = path.find_last_of ('/');
+    return slash == 0 ? std::string ("/") : path.substr (0, slash);
+}
+
+std::string namePart (const std::string& path)
+{
+    return path.substr (path.find_last_of ('/') + 1);
+}
+
+/** Writes the bytes under a fresh hidden name in the folder; false with errno on failure. */
+bool writeTemporary (int folder, std::string& temporary, const void* data, size_t size, const struct stat* model)
+{
+    for (int attempt = 0;; ++attempt)
+    {
+        temporary = temporaryName();
+        if (writeNewFile (folder, temporary.c_str(), data, size, model))
+            return true;
+        // Another writer drew the same digits: draw again. Anything else is the write's failure.
+        if (errno != EEXIST || attempt == 8)
+            return false;
+    }
+}
+} // namespace
 
 DurableWrite replaceFileDurably (const juce::File& target, const void* data, size_t size, const juce::File& linksStayIn)
 {
@@ -260,10 +416,14 @@ DurableWrite replaceFileDurably (const juce::File& target, const void* data, siz
         return result;
     }
 
-    const auto slash = destination.path.find_last_of ('/');
-    const auto name = destination.path.substr (slash + 1);
-    const OpenFolder folder (slash == 0 ? std::string ("/") : destination.path.substr (0, slash), OpenFolder::For::entries);
-    if (folder.fd < 0)
+    const auto name = namePart (destination.path);
+    // A file reached through a link lies where the link leads, which the placement check below
+    // judges; the link's own folder must still be reached without a link, as any other.
+    if (destination.throughLink && linksStayIn != juce::File())
+        if (const WriteFolder linkFolder (folderPart (target.getFullPathName().toStdString()), linksStayIn); ! linkFolder.usableFor (result))
+            return result;
+    const WriteFolder folder (folderPart (destination.path), destination.throughLink ? juce::File() : linksStayIn);
+    if (! folder.usableFor (result))
         return result;
 
     if (destination.throughLink && linksStayIn != juce::File())
@@ -273,7 +433,7 @@ DurableWrite replaceFileDurably (const juce::File& target, const void* data, siz
         struct stat bound {};
         if (::stat (linksStayIn.getFullPathName().toRawUTF8(), &bound) != 0)
             return result;
-        switch (placementOf (folder.fd, bound))
+        switch (placementOf (folder.descriptor(), bound))
         {
             case Placement::within: break;
             case Placement::unknown: return result;
@@ -286,25 +446,52 @@ DurableWrite replaceFileDurably (const juce::File& target, const void* data, siz
 
     const auto* model = destination.replacesFile ? &destination.old : nullptr;
     std::string temporary;
-    for (int attempt = 0;; ++attempt)
-    {
-        temporary = temporaryName();
-        if (writeNewFile (folder.fd, temporary.c_str(), data, size, model))
-            break;
-        // Another writer drew the same digits: draw again. Anything else is the write's failure.
-        if (errno != EEXIST || attempt == 8)
-            return result;
-    }
+    if (! writeTemporary (folder.descriptor(), temporary, data, size, model))
+        return result;
 
-    if (::renameat (folder.fd, temporary.c_str(), folder.fd, name.c_str()) != 0)
+    if (::renameat (folder.descriptor(), temporary.c_str(), folder.descriptor(), name.c_str()) != 0)
     {
         const auto error = errno;
-        ::unlinkat (folder.fd, temporary.c_str(), 0);
+        ::unlinkat (folder.descriptor(), temporary.c_str(), 0);
         errno = error;
         return result;
     }
 
-    result.outcome = syncOpenFolder (folder.fd) ? DurableWrite::Outcome::saved : DurableWrite::Outcome::savedUnconfirmed;
+    result.outcome = DurableWrite::Outcome::saved;
+    syncFolderAfter (result, folder.descriptor());
+    return result;
+}
+
+DurableWrite createFileDurably (const juce::File& target, const void* data, size_t size, const juce::File& within)
+{
+    DurableWrite result;
+    const auto path = target.getFullPathName().toStdString();
+    const auto name = namePart (path);
+    const WriteFolder folder (folderPart (path), within);
+    if (! folder.usableFor (result))
+        return result;
+
+    std::string temporary;
+    if (! writeTemporary (folder.descriptor(), temporary, data, size, nullptr))
+        return result;
+
+    // The new name is taken only while nothing stands there; where the file system has no such
+    // rename, a hard link gives the same promise.
+    const auto fd = folder.descriptor();
+    auto named = ::renameat2 (fd, temporary.c_str(), fd, name.c_str(), RENAME_NOREPLACE) == 0;
+    if (! named)
+    {
+        if (errno == EINVAL || errno == ENOSYS)
+            named = ::linkat (fd, temporary.c_str(), fd, name.c_str(), 0) == 0;
+        const auto error = errno;
+        ::unlinkat (fd, temporary.c_str(), 0);
+        errno = error;
+        if (! named)
+            return result;
+    }
+
+    result.outcome = DurableWrite::Outcome::saved;
+    syncFolderAfter (result, fd);
     return result;
 }
 

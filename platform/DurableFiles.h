@@ -23,6 +23,12 @@ struct DurableWrite
         that leads nowhere or to no file): plain words for a message. Empty otherwise; errno then
         tells why a write failed. */
     juce::String reason;
+    /** Refused because a folder on the way from the folder it had to stay in is a link now (reason
+        says so too). */
+    bool throughFolderLink = false;
+    /** Unconfirmed because the folder could not be opened for its sync (the process may not read
+        it): the disk was never asked. */
+    bool syncNotMade = false;
 
     /** True when the new bytes stand at the path: the caller follows the new file from here on. */
     explicit operator bool() const noexcept { return outcome != Outcome::failed; }
@@ -31,6 +37,41 @@ struct DurableWrite
         power cut. */
     bool confirmed() const noexcept { return outcome == Outcome::saved; }
 };
+
+/** A folder opened below root one name at a time, following no link on the way: a folder that has
+    become a link (wherever it leads) is not entered, so what is done through the descriptor stays
+    where the folder's path says. root itself may be a link. A folder that is not root or below it by
+    its path is opened as its path leads. The descriptor is a path descriptor (O_PATH), which needs
+    only the right to enter each folder on the way. */
+class FolderWithin
+{
+public:
+    enum class Status
+    {
+        open,
+        throughLink,  // a folder on the way (or the folder itself) is a link
+        failed        // error() tells why
+    };
+
+    FolderWithin (const juce::File& root, const juce::File& folder);
+    ~FolderWithin();
+    FolderWithin (const FolderWithin&) = delete;
+    FolderWithin& operator= (const FolderWithin&) = delete;
+
+    int descriptor() const noexcept { return fd; }
+    Status status() const noexcept { return state; }
+    bool isOpen() const noexcept { return state == Status::open; }
+    /** errno of the step that failed (ELOOP for a link); 0 when open. */
+    int error() const noexcept { return failure; }
+
+private:
+    int fd = -1;
+    Status state = Status::failed;
+    int failure = 0;
+};
+
+/** Plain words for a refusal by FolderWithin's throughLink, for a message. */
+extern const char* const folderLinkReason;
 
 /** Writes the bytes into a new file at temporary (which must not exist yet), syncs them to the disk
     and closes it. The file gets the usual mode for new files (0644 under the umask). False on any
@@ -42,7 +83,8 @@ bool writeNewFileDurably (const juce::File& temporary, const void* data, size_t 
     regular file, is refused with a reason and nothing is written. With linksStayIn set, a link must
     also lead to a file inside that folder (where it really lies), else the write is refused with a
     reason; when that cannot be told (a folder on the way up cannot be looked at), the write fails
-    with errno and no reason. The link is resolved once, and the write then works through a descriptor
+    with errno and no reason. With linksStayIn set, the folder of target is opened as FolderWithin
+    opens it: a folder on the way that is a link now refuses the write (throughFolderLink). The link is resolved once, and the write then works through a descriptor
     of the folder that resolution found: a link changed meanwhile cannot turn the write to another
     file. That descriptor needs no right to list the folder, so a folder the user may write and enter
     but not list takes the write; its sync then cannot be made, and the write is unconfirmed. The
@@ -52,6 +94,13 @@ bool writeNewFileDurably (const juce::File& temporary, const void* data, size_t 
     the rename (a failed sync of the data among them) leaves the old file exactly as it was. */
 DurableWrite replaceFileDurably (const juce::File& target, const void* data, size_t size,
                                  const juce::File& linksStayIn = {});
+
+/** Writes the bytes into a new file at target, never over anything: they are written and synced
+    under a hidden temporary name beside it, which then takes target's name only while nothing stands
+    there (failed with errno EEXIST otherwise), and the folder is synced. With within set, the folder
+    is opened as FolderWithin opens it, and a folder on the way that is a link now refuses the write
+    (throughFolderLink). */
+DurableWrite createFileDurably (const juce::File& target, const void* data, size_t size, const juce::File& within = {});
 
 /** A fresh hidden name beside target for a file that is written before it takes target's place: a
     short fixed prefix and random digits, so it fits whatever target's name is, and no listing shows it
@@ -70,6 +119,12 @@ bool syncFolder (const juce::File& folder);
 
 /** syncFolder for a folder given as a path of bytes. */
 bool syncFolderAt (const std::string& folder);
+
+/** Syncs a folder's entries through a descriptor of it of either kind after result's change in it
+    (result's outcome is then saved or savedUnconfirmed): a sync the disk did not confirm makes result
+    unconfirmed, and one that could not be asked for at all (the process may not read the folder)
+    notes syncNotMade too. A file system without syncs of folders counts as synced. */
+void syncFolderAfter (DurableWrite& result, int folder);
 
 namespace durable_detail
 {

@@ -5,6 +5,7 @@
 #include "platform/DurableFiles.h"
 #include "platform/ProductConstants.h"
 #include "platform/UserFolders.h"
+#include "presets/PresetTexts.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -12,6 +13,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <functional>
+#include <memory>
 #include <set>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -348,7 +350,37 @@ juce::Result createFolderInBank (const juce::File& folder)
     const auto root = presetBankRoot();
     if (! liesInFolder (folder, root))
         return juce::Result::fail ("That folder is not inside the preset bank.");
-    return folder.createDirectory();
+    if (folder == root)
+        return root.isDirectory() ? juce::Result::ok() : root.createDirectory();
+
+    // Each missing folder is made through its parent's descriptor, reached from the root without
+    // entering a link, so a folder swapped for a link cannot place the new one outside the bank.
+    const auto parentFolder = folder.getParentDirectory();
+    auto parent = std::make_unique<j294::FolderWithin> (root, parentFolder);
+    if (parent->status() == j294::FolderWithin::Status::failed && parent->error() == ENOENT)
+    {
+        if (const auto made = createFolderInBank (parentFolder); made.failed())
+            return made;
+        parent = std::make_unique<j294::FolderWithin> (root, parentFolder);
+    }
+    if (parent->status() == j294::FolderWithin::Status::throughLink)
+        return juce::Result::fail (folderLinkMessage);
+    if (! parent->isOpen())
+        return juce::Result::fail (juce::String (std::strerror (parent->error())));
+
+    const auto name = folder.getFileName().toStdString();
+    if (::mkdirat (parent->descriptor(), name.c_str(), 0777) == 0)
+        return juce::Result::ok();
+    const auto error = errno;
+    struct stat info {};
+    if (error == EEXIST && ::fstatat (parent->descriptor(), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR (info.st_mode))
+        return juce::Result::ok();
+    return juce::Result::fail (juce::String (std::strerror (error)));
+}
+
+bool folderOnTheWayIsLink (const juce::File& folder)
+{
+    return j294::FolderWithin (presetBankRoot(), folder).status() == j294::FolderWithin::Status::throughLink;
 }
 
 j294::DurableWrite moveWithoutReplace (const juce::File& from, const juce::File& to)
@@ -367,18 +399,39 @@ j294::DurableWrite moveWithoutReplace (const juce::File& from, const juce::File&
     if (::lstat (toPath.toRawUTF8(), &info) == 0)
         return result;
 
-    const auto moved = ::renameat2 (AT_FDCWD, fromPath.toRawUTF8(), AT_FDCWD, toPath.toRawUTF8(), RENAME_NOREPLACE) == 0
-                       || ((errno == EINVAL || errno == ENOSYS) && presetbank_detail::linkThenUnlink (from, to));
+    // Both folders are reached from the bank root without entering a link (the one of an end outside
+    // the bank by its path), and the move works through those descriptors: a folder swapped for a
+    // link cannot lead the entry out of the bank, or anything else into it.
+    const auto root = presetBankRoot();
+    const j294::FolderWithin fromFolder (root, from.getParentDirectory());
+    const j294::FolderWithin toFolder (root, to.getParentDirectory());
+    for (const auto* folder : { &fromFolder, &toFolder })
+    {
+        if (folder->status() == j294::FolderWithin::Status::throughLink)
+        {
+            result.reason = j294::folderLinkReason;
+            result.throughFolderLink = true;
+            return result;
+        }
+        if (! folder->isOpen())
+            return result;
+    }
+
+    const auto source = from.getFileName().toStdString();
+    const auto destination = to.getFileName().toStdString();
+    const auto fromFd = fromFolder.descriptor(), toFd = toFolder.descriptor();
+    const auto moved = ::renameat2 (fromFd, source.c_str(), toFd, destination.c_str(), RENAME_NOREPLACE) == 0
+                       || ((errno == EINVAL || errno == ENOSYS) && presetbank_detail::linkThenUnlinkAt (fromFd, source, toFd, destination));
     if (! moved)
         return result;
 
     // Both folders' entries changed: synced, the move survives a power cut. The move itself is done
     // whatever the syncs report, and the caller must follow it, so they cannot undo it; a failed sync
     // only leaves it unconfirmed.
-    auto synced = j294::syncFolder (to.getParentDirectory());
+    result.outcome = Outcome::saved;
+    j294::syncFolderAfter (result, toFd);
     if (from.getParentDirectory() != to.getParentDirectory())
-        synced = j294::syncFolder (from.getParentDirectory()) && synced;
-    result.outcome = synced ? Outcome::saved : Outcome::savedUnconfirmed;
+        j294::syncFolderAfter (result, fromFd);
     return result;
 }
 
@@ -445,24 +498,26 @@ juce::Array<juce::File> factoryPresetFolders()
     return folders;
 }
 
-bool linkThenUnlink (const juce::File& from, const juce::File& to)
+bool linkThenUnlinkAt (int fromFolder, const std::string& from, int toFolder, const std::string& to)
 {
-    const auto fromPath = from.getFullPathName().toStdString();
-    const auto toPath = to.getFullPathName().toStdString();
-
     struct stat info {};
-    if (::lstat (fromPath.c_str(), &info) != 0 || S_ISDIR (info.st_mode))
+    if (::fstatat (fromFolder, from.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0 || S_ISDIR (info.st_mode))
         return false;
 
     // link() refuses an existing target, so nothing can be replaced here.
-    if (::link (fromPath.c_str(), toPath.c_str()) != 0)
+    if (::linkat (fromFolder, from.c_str(), toFolder, to.c_str(), 0) != 0)
         return false;
 
-    if (::unlink (fromPath.c_str()) != 0)
+    if (::unlinkat (fromFolder, from.c_str(), 0) != 0)
     {
-        ::unlink (toPath.c_str());
+        ::unlinkat (toFolder, to.c_str(), 0);
         return false;
     }
     return true;
+}
+
+bool linkThenUnlink (const juce::File& from, const juce::File& to)
+{
+    return linkThenUnlinkAt (AT_FDCWD, from.getFullPathName().toStdString(), AT_FDCWD, to.getFullPathName().toStdString());
 }
 } // namespace presetbank_detail

@@ -6,6 +6,8 @@
 
 #include <juce_core/juce_core.h>
 
+#include <string>
+
 /** $XDG_DATA_HOME when it is non-empty and starts with "/" or "~" (a leading "~" is the home folder),
     else ~/.local/share. Read anew on every call; the Trash uses it too. */
 juce::File userDataHome();
@@ -82,11 +84,20 @@ bool hasVisibleEntries (const juce::File& folder);
 
 /** Makes sure folder exists (establishing the bank root first); the folder creation's own Result.
     Fails without touching the disk when folder is not the bank root or below it: a path leaving it
-    through "..", or whose nearest existing folder is reached through a link out of the bank. */
+    through "..", or whose nearest existing folder is reached through a link out of the bank. Each
+    missing folder is made through its parent reached from the root without entering a link: a folder
+    on the way that is a link now fails it with folderLinkMessage. */
 juce::Result createFolderInBank (const juce::File& folder);
 
+/** True when a folder on the way from the bank root to folder, or folder itself, is a link now (the
+    root itself may be one). The bank never follows such a link; whatever it would do there is
+    refused with folderLinkMessage. */
+bool folderOnTheWayIsLink (const juce::File& folder);
+
 /** Moves or renames a file or folder, never replacing an existing entry. True (as a DurableWrite) when
-    it moved; unconfirmed when a folder's sync failed after the move. */
+    it moved; unconfirmed when a folder's sync failed after the move. Both folders are reached from
+    the bank root without entering a link (an end outside the bank by its path) and the move works
+    through them: a folder on the way that is a link now refuses it (throughFolderLink). */
 j294::DurableWrite moveWithoutReplace (const juce::File& from, const juce::File& to);
 
 /** True for the name (without extension) of a leftover of the safe write of earlier versions, which
@@ -118,4 +129,7 @@ juce::Array<juce::File> factoryPresetFolders();
     new name (which fails when it exists) and an unlink of the old one. Files only: false for a
     folder, which cannot be moved without replacing in any other way. */
 bool linkThenUnlink (const juce::File& from, const juce::File& to);
+
+/** linkThenUnlink for names in folders given by descriptors (or AT_FDCWD). */
+bool linkThenUnlinkAt (int fromFolder, const std::string& from, int toFolder, const std::string& to);
 }

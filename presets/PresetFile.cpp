@@ -120,21 +120,17 @@ NewPresetWrite writeNewPresetFile (const juce::File& file, const PresetData& rec
     if (! ensureParentFolder (file))
         return NewPresetWrite::failed;
 
-    // A hidden sibling: it can never carry a name the user saved, and no listing shows it.
-    const auto temporary = j294::temporarySiblingOf (file);
-    auto result = NewPresetWrite::failed;
+    // Through the folder reached from the bank root without a link, never over anything: a file that
+    // appeared after the check above makes the name taken.
     const auto bytes = wrappedBytes (root);
-    if (j294::writeNewFileDurably (temporary, bytes.getData(), bytes.getSize()))
-    {
-        if (const auto moved = moveWithoutReplace (temporary, file))
-            result = moved.confirmed() ? NewPresetWrite::written : NewPresetWrite::writtenUnconfirmed;
-        else if (j294::somethingAt (file))
-            result = NewPresetWrite::taken;
-    }
-
-    if (temporary.exists())
-        temporary.deleteFile();
-    return result;
+    const auto written = j294::createFileDurably (file, bytes.getData(), bytes.getSize(), presetBankRoot());
+    if (written.confirmed())
+        return NewPresetWrite::written;
+    if (written)
+        return written.syncNotMade ? NewPresetWrite::writtenUnsynced : NewPresetWrite::writtenUnconfirmed;
+    if (written.throughFolderLink)
+        return NewPresetWrite::folderIsLink;
+    return j294::somethingAt (file) ? NewPresetWrite::taken : NewPresetWrite::failed;
 }
 
 j294::DurableWrite writeXmlSafely (const juce::File& target, const juce::XmlElement& root)
@@ -151,7 +147,7 @@ j294::DurableWrite writeXmlSafely (const juce::File& target, const juce::XmlElem
     const auto bytes = wrappedBytes (root);
     auto written = j294::replaceFileDurably (target, bytes.getData(), bytes.getSize(), presetBankRoot());
     if (! written && written.reason.isNotEmpty())
-        written.reason = linkToNoPresetMessage (target);
+        written.reason = written.throughFolderLink ? folderLinkMessage : linkToNoPresetMessage (target);
     return written;
 }
 

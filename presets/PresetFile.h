@@ -59,6 +59,11 @@ enum class NewPresetWrite
     written,
     /** Written, but the disk did not confirm the folder's sync: it counts as written. */
     writtenUnconfirmed,
+    /** Written, but its folder may not be read, so its sync could not be asked for: it counts as
+        written. */
+    writtenUnsynced,
+    /** A folder on the way from the bank root is a link now: nothing was written. */
+    folderIsLink,
     /** Something stands at the target (perhaps made after the caller checked): nothing changed. */
     taken,
     failed

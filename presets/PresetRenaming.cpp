@@ -67,6 +67,8 @@ PresetRenameOutcome renamePreset (const PresetRenameSnapshot& snapshot, const ju
         return refusedRename (problem);
 
     const auto& file = snapshot.file;
+    if (folderOnTheWayIsLink (file.getParentDirectory()))
+        return refusedRename (folderLinkMessage);
     auto record = snapshot.record;
     record.name = applyModeSuffix (name, record.hasChannelMode, record.channelMode);
     record.note = applyModeNote (descriptionText, record.hasChannelMode, record.channelMode);
@@ -88,7 +90,7 @@ PresetRenameOutcome renamePreset (const PresetRenameSnapshot& snapshot, const ju
     // Keeping the name moves nothing, which counts as a confirmed move.
     const auto moved = moveWithoutReplace (file, target);
     if (! moved)
-        return refusedRename (couldNotRename);
+        return refusedRename (moved.throughFolderLink ? folderLinkMessage : couldNotRename);
 
     juce::String favouritesError;
     if (moving)
@@ -103,7 +105,7 @@ PresetRenameOutcome renamePreset (const PresetRenameSnapshot& snapshot, const ju
     if (! written)
         outcome.message << ", but could not update the file's contents - its description and tags are still the old ones.";
     else if (! written.confirmed() || ! moved.confirmed())
-        outcome.message << ". " << unconfirmedWriteNote;
+        outcome.message << ". " << (written.confirmed() ? unconfirmedNoteFor (moved) : unconfirmedNoteFor (written));
     if (favouritesError.isNotEmpty())
         outcome.message << " Its star DID NOT FOLLOW: the favorites list could not be saved.";
     return outcome;
@@ -115,6 +117,8 @@ FolderEditOutcome renameBankFolder (const juce::File& folder, const juce::String
         return folderOutcome (FolderEditOutcome::Result::refused, {}, capitaliseFirstLetter (problem));
     if (name == folder.getFileName())
         return folderOutcome (FolderEditOutcome::Result::unchanged, folder, {});
+    if (folderOnTheWayIsLink (folder))
+        return folderOutcome (FolderEditOutcome::Result::refused, {}, folderLinkMessage);
 
     const auto target = childInFolder (folder.getParentDirectory(), name);
     const auto couldNotRename = "Could not rename that folder to " + quotedDisplayName (name)
@@ -123,8 +127,8 @@ FolderEditOutcome renameBankFolder (const juce::File& folder, const juce::String
         return folderOutcome (FolderEditOutcome::Result::refused, {}, couldNotRename);
     if (target != folder && target.exists())
         return folderOutcome (FolderEditOutcome::Result::refused, {}, quotedDisplayName (name) + " already exists.");
-    if (! moveWithoutReplace (folder, target))
-        return folderOutcome (FolderEditOutcome::Result::refused, {}, couldNotRename);
+    if (const auto moved = moveWithoutReplace (folder, target); ! moved)
+        return folderOutcome (FolderEditOutcome::Result::refused, {}, moved.throughFolderLink ? folderLinkMessage : couldNotRename);
 
     juce::String favouritesError;
     renameFavourites (folder, target, favouritesError);
@@ -139,12 +143,17 @@ FolderEditOutcome createBankFolder (const juce::File& parent, const juce::String
     if (const auto problem = validatePresetName (name); problem.isNotEmpty())
         return folderOutcome (FolderEditOutcome::Result::refused, {}, capitaliseFirstLetter (problem));
 
+    if (folderOnTheWayIsLink (parent))
+        return folderOutcome (FolderEditOutcome::Result::refused, {}, folderLinkMessage);
     // An empty parent gives an empty target, never a folder at "/name".
     const auto target = childInFolder (parent, name);
     if (target.isDirectory())
         return folderOutcome (FolderEditOutcome::Result::refused, {}, "Folder " + quotedDisplayName (name) + " already exists.");
-    if (target == juce::File() || createFolderInBank (target).failed())
+    if (target == juce::File())
         return folderOutcome (FolderEditOutcome::Result::refused, {}, "Could not create that folder (permissions?)");
+    if (const auto made = createFolderInBank (target); made.failed())
+        return folderOutcome (FolderEditOutcome::Result::refused, {},
+                              made.getErrorMessage() == folderLinkMessage ? folderLinkMessage : "Could not create that folder (permissions?)");
     return folderOutcome (FolderEditOutcome::Result::done, target,
                           "Folder " + quotedDisplayName (name) + " ready; Save will put presets in it.");
 }

@@ -4,6 +4,17 @@
 const juce::String modeSeparator { juce::CharPointer_UTF8 (" \xe2\x80\x94 ") };
 const juce::String favouritesSeparator { "\n" };
 const juce::String unconfirmedWriteNote { "The disk did not confirm the write, so it may not survive a power cut." };
+const juce::String unsyncedFolderNote { "J294 may not open that folder to have the write confirmed by the disk, so it may not survive a power cut." };
+const juce::String folderLinkMessage {
+    "Nothing was changed: a folder on the way is now a link, and the bank does not follow links to folders."
+};
+
+juce::String unconfirmedNoteFor (const j294::DurableWrite& write)
+{
+    if (! write || write.confirmed())
+        return {};
+    return write.syncNotMade ? unsyncedFolderNote : unconfirmedWriteNote;
+}
 
 namespace
 {

@@ -2,6 +2,8 @@
 // sanitising and removal of channel-mode marks.
 #pragma once
 
+#include "platform/DurableFiles.h"
+
 #include <juce_core/juce_core.h>
 
 /** Separator between a preset name and a channel-mode name: a space, an em dash, a space. */
@@ -13,6 +15,18 @@ extern const juce::String favouritesSeparator;
 /** The sentence added to a message when a preset's new file is in place but the disk did not confirm
     it (the folder's sync failed after the rename). */
 extern const juce::String unconfirmedWriteNote;
+
+/** The sentence added instead when the folder's sync could not be asked for at all: J294 may not read
+    the folder, so the disk was never asked. */
+extern const juce::String unsyncedFolderNote;
+
+/** The note a message about a write gets: empty when the write was confirmed, else the sentence for
+    the cause. */
+juce::String unconfirmedNoteFor (const j294::DurableWrite& write);
+
+/** The refusal of anything the bank would do where a folder on the way from the bank root is a link
+    now: the bank never follows a link to a folder. */
+extern const juce::String folderLinkMessage;
 
 /** Drops control characters, direction marks and the byte-order mark, trims, and cuts to at most
     1024 UTF-8 bytes at a code-point boundary. */

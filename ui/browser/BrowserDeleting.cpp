@@ -81,6 +81,12 @@ void VNBankBrowser::deletePreset (const juce::File& file)
         return;
     }
 
+    if (folderOnTheWayIsLink (file.getParentDirectory()))
+    {
+        setStatus (folderLinkMessage);
+        return;
+    }
+
     const auto name = quotedDisplayName (file.getFileNameWithoutExtension());
     confirm ("Delete " + name + "?", [this, file, name]
     {
@@ -92,7 +98,12 @@ void VNBankBrowser::deletePreset (const juce::File& file)
         };
 
         // The question may have waited a long time: only the preset file asked about is moved, never
-        // a folder that took its name.
+        // a folder that took its name, nor anything a folder swapped for a link leads to.
+        if (folderOnTheWayIsLink (file.getParentDirectory()))
+        {
+            setStatus (folderLinkMessage);
+            return;
+        }
         if (! file.existsAsFile())
         {
             reportGone();
@@ -131,6 +142,11 @@ void VNBankBrowser::deleteFolder (const juce::File& folder)
         return;
     }
 
+    if (folderOnTheWayIsLink (folder))
+    {
+        setStatus (folderLinkMessage);
+        return;
+    }
     if (! folder.isDirectory())
     {
         setStatus ("The folder " + name + " is gone (renamed, moved or deleted outside J294). Nothing was deleted.");
@@ -156,6 +172,11 @@ void VNBankBrowser::deleteFolder (const juce::File& folder)
             showParent();
         };
 
+        if (folderOnTheWayIsLink (folder))
+        {
+            setStatus (folderLinkMessage);
+            return;
+        }
         if (! folder.isDirectory())
         {
             reportGone();

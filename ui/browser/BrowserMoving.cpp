@@ -187,6 +187,11 @@ void VNBankBrowser::movePresetTo (const juce::String& path, int folderIndex)
         return;
     }
 
+    if (folderOnTheWayIsLink (file.getParentDirectory()) || folderOnTheWayIsLink (dest))
+    {
+        setStatus (folderLinkMessage);
+        return;
+    }
     const auto couldNotMove = "Could not move " + name + " to " + where
                               + ". Something took that name just now, or the folder refused the write. Nothing was moved.";
     const auto target = childInFolder (dest, file.getFileName());
@@ -277,6 +282,11 @@ void VNBankBrowser::moveFolderTo (const juce::String& path, int folderIndex)
         return;
     }
 
+    if (folderOnTheWayIsLink (src) || folderOnTheWayIsLink (dest))
+    {
+        setStatus (folderLinkMessage);
+        return;
+    }
     const auto couldNotMove = "Could not move folder " + name + " to " + where
                               + ". Something took that name just now, or the folder refused the write. Nothing was moved.";
     const auto target = childInFolder (dest, src.getFileName());

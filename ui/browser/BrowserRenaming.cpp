@@ -163,7 +163,7 @@ void VNBankBrowser::beginPresetRename (const juce::File& file)
     savePanel.updateTagsCounter();
 
     PresetRenameSnapshot snapshot { record, file, file.getFileNameWithoutExtension(), stamp };
-    savePanel.okButton.onClick = [this, snapshot] { applyRename (*this, snapshot); };
+    setSavePanelAction ([this, snapshot] { applyRename (*this, snapshot); });
     showPanelForName (*this);
 }
 
@@ -210,6 +210,6 @@ void VNBankBrowser::doNewFolder()
     savePanel.nameLabel.setText ("FOLDER NAME", juce::dontSendNotification);
     savePanel.nameEditor.clear();
 
-    savePanel.okButton.onClick = [this] { applyFolderEdit (*this); };
+    setSavePanelAction ([this] { applyFolderEdit (*this); });
     showPanelForName (*this);
 }

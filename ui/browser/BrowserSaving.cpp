@@ -103,7 +103,7 @@ void VNBankBrowser::doSave (bool saveAs)
 
     panel.updateDescriptionCounter();
     panel.updateTagsCounter();
-    panel.okButton.onClick = [this, saveAs]
+    setSavePanelAction ([this, saveAs]
     {
         juce::String name;
         if (saveAs)
@@ -131,7 +131,7 @@ void VNBankBrowser::doSave (bool saveAs)
         if (! checkDescription (description) || ! checkTags (tags))
             return;
         applySave (name, description, tags, saveAs);
-    };
+    });
 
     panel.setVisible (true);
     panel.toFront (true);
@@ -156,6 +156,12 @@ void VNBankBrowser::applySave (const juce::String& name, const juce::String& des
     const auto& target = plan.target;
     const auto renaming = plan.fileToRemove != juce::File() && plan.fileToRemove != target;
     const auto& written = renaming ? plan.fileToRemove : target;
+    // The folder swapped for a link since it was listed: whatever stands behind it is not the bank's.
+    if (folderOnTheWayIsLink (target.getParentDirectory()) || folderOnTheWayIsLink (written.getParentDirectory()))
+    {
+        setStatus (folderLinkMessage);
+        return;
+    }
     if (const auto problem = checkSaveTarget (written); problem.isNotEmpty())
     {
         setStatus (problem);
@@ -163,16 +169,21 @@ void VNBankBrowser::applySave (const juce::String& name, const juce::String& des
     }
 
     juce::String favouritesError;
-    auto confirmed = true;
+    // Empty while the write was confirmed; else the sentence for why it was not.
+    juce::String unconfirmedNote;
     if (saveAs)
     {
         // Never over a file that appeared after the plan was made.
         switch (writeNewPresetFile (target, record))
         {
             case NewPresetWrite::written: break;
-            case NewPresetWrite::writtenUnconfirmed: confirmed = false; break;
+            case NewPresetWrite::writtenUnconfirmed: unconfirmedNote = unconfirmedWriteNote; break;
+            case NewPresetWrite::writtenUnsynced: unconfirmedNote = unsyncedFolderNote; break;
             case NewPresetWrite::taken:
                 setStatus (quotedDisplayName (record.name) + " is taken here. Pick another name, or rename the other one first.");
+                return;
+            case NewPresetWrite::folderIsLink:
+                setStatus (folderLinkMessage);
                 return;
             case NewPresetWrite::failed:
                 setStatus ("Could not write that file.");
@@ -187,7 +198,7 @@ void VNBankBrowser::applySave (const juce::String& name, const juce::String& des
             setStatus (write.reason.isNotEmpty() ? write.reason : "Could not write that file.");
             return;
         }
-        confirmed = write.confirmed();
+        unconfirmedNote = unconfirmedNoteFor (write);
     }
     else
     {
@@ -198,7 +209,9 @@ void VNBankBrowser::applySave (const juce::String& name, const juce::String& des
             return;
         }
         const auto moved = moveWithoutReplace (plan.fileToRemove, target);
-        confirmed = write.confirmed() && moved.confirmed();
+        unconfirmedNote = unconfirmedNoteFor (write);
+        if (unconfirmedNote.isEmpty())
+            unconfirmedNote = unconfirmedNoteFor (moved);
         if (! moved)
         {
             // The settings are saved, under the old name.
@@ -211,7 +224,7 @@ void VNBankBrowser::applySave (const juce::String& name, const juce::String& des
             auto status = "Saved, but could not rename the file to " + quotedDisplayName (record.name)
                           + " (something took that name, or permissions). The name will follow on the next save.";
             if (! write.confirmed())
-                status << " " << unconfirmedWriteNote;
+                status << " " << unconfirmedNoteFor (write);
             setStatus (status);
             return;
         }
@@ -233,8 +246,8 @@ void VNBankBrowser::applySave (const juce::String& name, const juce::String& des
     if (! saveAs && ! renaming && target.getParentDirectory() == root && target != defaultPresetFile()
         && target.getFileNameWithoutExtension().startsWith ("Default"))
         status << " - your startup Default is kept unchanged";
-    if (! confirmed)
-        status << ". " << unconfirmedWriteNote;
+    if (unconfirmedNote.isNotEmpty())
+        status << ". " << unconfirmedNote;
     if (favouritesError.isNotEmpty())
         status << " Its star DID NOT FOLLOW the new name: the favorites list could not be saved.";
     setStatus (status);
@@ -279,6 +292,6 @@ void VNBankBrowser::saveStartupDefault()
 
     juce::String status ("Saved as the startup default (in the bank root); every new insert of J294 starts here. Save over it again to change it.");
     if (! written.confirmed())
-        status << " " << unconfirmedWriteNote;
+        status << " " << unconfirmedNoteFor (written);
     setStatus (status);
 }

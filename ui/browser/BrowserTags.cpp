@@ -136,7 +136,7 @@ void VNBankBrowser::editMetadataOf (const juce::File& file)
     panel.updateDescriptionCounter();
     panel.updateTagsCounter();
 
-    panel.okButton.onClick = [this, file]
+    setSavePanelAction ([this, file]
     {
         const auto description = savePanel.descriptionEditor.getText();
         const auto tagsText = savePanel.tagsEditor.getText();
@@ -153,7 +153,7 @@ void VNBankBrowser::editMetadataOf (const juce::File& file)
         const auto written = updatePresetMetadata (file, description, splitTags (tagsText));
         if (! written)
         {
-            setStatus ("Could not update that preset's description and tags.");
+            setStatus (written.reason.isNotEmpty() ? written.reason : "Could not update that preset's description and tags.");
             return;
         }
         if (renewRecord)
@@ -166,9 +166,9 @@ void VNBankBrowser::editMetadataOf (const juce::File& file)
             rebuildViewLater();
         auto status = "Description and tags updated for " + quotedDisplayName (file.getFileNameWithoutExtension()) + ".";
         if (! written.confirmed())
-            status << " " << unconfirmedWriteNote;
+            status << " " << unconfirmedNoteFor (written);
         setStatus (status);
-    };
+    });
 
     panel.setVisible (true);
     panel.toFront (true);
@@ -208,7 +208,7 @@ void VNBankBrowser::toggleTag (const juce::File& file, const juce::String& tag)
     const auto written = updatePresetMetadata (file, record.note, tags);
     if (! written)
     {
-        setStatus ("Could not update that preset's tags.");
+        setStatus (written.reason.isNotEmpty() ? written.reason : "Could not update that preset's tags.");
         return;
     }
     if (renewRecord)
@@ -220,7 +220,7 @@ void VNBankBrowser::toggleTag (const juce::File& file, const juce::String& tag)
     updateInfoStrip (presetList.getSelectedRow());
     auto status = quotedDisplayName (tag) + (removal ? " removed from " : " added to ") + quotedDisplayName (file.getFileNameWithoutExtension()) + ".";
     if (! written.confirmed())
-        status << " " << unconfirmedWriteNote;
+        status << " " << unconfirmedNoteFor (written);
     setStatus (status);
 }
 

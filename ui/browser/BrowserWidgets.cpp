@@ -138,6 +138,36 @@ void HoldToMenu::timerCallback()
         onHold (held);
 }
 
+WrappingLabel::WrappingLabel()
+{
+    setInterceptsMouseClicks (false, false);
+    setBorderSize ({});
+}
+
+juce::AttributedString WrappingLabel::attributedText() const
+{
+    juce::AttributedString text;
+    text.append (getText(), getFont(), findColour (textColourId));
+    text.setJustification (getJustificationType());
+    text.setWordWrap (juce::AttributedString::byWord);
+    return text;
+}
+
+void WrappingLabel::paint (juce::Graphics& g)
+{
+    const auto area = getBorderSize().subtractedFrom (getLocalBounds()).toFloat();
+    juce::TextLayout layout;
+    layout.createLayout (attributedText(), area.getWidth());
+    layout.draw (g, area);
+}
+
+float WrappingLabel::heightNeededAt (float width) const
+{
+    juce::TextLayout layout;
+    layout.createLayout (attributedText(), width);
+    return layout.getHeight();
+}
+
 SearchEditor::SearchEditor (const juce::String& name) : juce::TextEditor (name)
 {
     j294::acceptWellFormedTextOnly (*this);

@@ -99,6 +99,25 @@ private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (HoldToMenu)
 };
 
+/** A label whose text wraps at word boundaries onto as many lines as it needs, each drawn whole: a
+    plain label squeezes or cuts what does not fit its height. It takes no clicks. */
+class WrappingLabel : public juce::Label
+{
+public:
+    WrappingLabel();
+    ~WrappingLabel() override = default;
+
+    void paint (juce::Graphics&) override;
+
+    /** The height the text needs at the given width, in the label's font. */
+    float heightNeededAt (float width) const;
+
+private:
+    juce::AttributedString attributedText() const;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (WrappingLabel)
+};
+
 /** The search field: the browser sees every key first. */
 class SearchEditor : public juce::TextEditor
 {

@@ -51,12 +51,20 @@ VNBankBrowser::SavePanel::SavePanel()
     addAndMakeVisible (okButton);
     addAndMakeVisible (cancelButton);
 
+    refusal.setColour (juce::Label::textColourId, palette.gold);
+    refusal.setJustificationType (juce::Justification::topLeft);
+    addChildComponent (refusal);
+    for (auto* editor : { &nameEditor, &descriptionEditor, &tagsEditor })
+        editor->addListener (this);
+
     updateDescriptionCounter();
     updateTagsCounter();
 }
 
 VNBankBrowser::SavePanel::~SavePanel()
 {
+    for (auto* editor : { &nameEditor, &descriptionEditor, &tagsEditor })
+        editor->removeListener (this);
     okButton.setLookAndFeel (nullptr);
     cancelButton.setLookAndFeel (nullptr);
 }
@@ -93,13 +101,16 @@ void VNBankBrowser::SavePanel::resized()
     cancelButton.setBounds (buttons.removeFromRight (d (90)));
     buttons.removeFromRight (d (8));
     okButton.setBounds (buttons.removeFromRight (d (90)));
+
+    placeRefusal();
 }
 
 juce::Rectangle<int> VNBankBrowser::SavePanel::hintArea() const
 {
     const auto s = scale();
     const auto margin = juce::roundToInt (12.0f * s);
-    const auto y = tagsEditor.getBottom() + juce::roundToInt (4.0f * s);
+    const auto& lastField = tagsEditor.isVisible() ? tagsEditor : nameEditor;
+    const auto y = lastField.getBottom() + juce::roundToInt (4.0f * s);
     const auto height = getHeight() - juce::roundToInt (52.0f * s) - juce::roundToInt (2.0f * s) - y;
     if ((float) height < 10.0f * s)
         return {};
@@ -123,7 +134,7 @@ void VNBankBrowser::SavePanel::paint (juce::Graphics& g)
                 juce::Rectangle<float> (12.0f * s, (float) getHeight() - 52.0f * s, std::max (0.0f, (float) getWidth() - 24.0f * s), 16.0f * s),
                 juce::Justification::centredLeft, true);
 
-    if (const auto area = hintArea(); hintText.isNotEmpty() && ! area.isEmpty())
+    if (const auto area = hintArea(); hintText.isNotEmpty() && ! area.isEmpty() && ! refusal.isVisible())
     {
         g.setFont (juce::Font (10.0f * s));
         const auto lines = std::max (1, area.getHeight() / std::max (1, juce::roundToInt (12.0f * s)));
@@ -149,6 +160,49 @@ void VNBankBrowser::SavePanel::paint (juce::Graphics& g)
         g.strokePath (shackle, juce::PathStrokeType (1.6f * s));
         g.fillRoundedRectangle (body, 1.5f * s);
     }
+}
+
+void VNBankBrowser::SavePanel::showRefusal (const juce::String& text)
+{
+    refusal.setText (text, juce::dontSendNotification);
+    fieldsAtRefusal = fieldTexts();
+    placeRefusal();
+    refusal.setVisible (true);
+    repaint();
+}
+
+void VNBankBrowser::SavePanel::clearRefusal()
+{
+    if (! refusal.isVisible())
+        return;
+    refusal.setVisible (false);
+    refusal.setText ({}, juce::dontSendNotification);
+    repaint();
+}
+
+void VNBankBrowser::SavePanel::placeRefusal()
+{
+    const auto area = hintArea();
+    refusal.setBounds (area);
+    // The message must be read whole: a long one takes a smaller font before it would be cut.
+    const auto s = scale();
+    for (auto size = 12.0f; size >= 8.0f; size -= 1.0f)
+    {
+        refusal.setFont (juce::Font (size * s));
+        if (refusal.heightNeededAt ((float) area.getWidth()) <= (float) area.getHeight())
+            break;
+    }
+}
+
+juce::StringArray VNBankBrowser::SavePanel::fieldTexts() const
+{
+    return { nameEditor.getText(), descriptionEditor.getText(), tagsEditor.getText() };
+}
+
+void VNBankBrowser::SavePanel::textEditorTextChanged (juce::TextEditor&)
+{
+    if (refusal.isVisible() && fieldTexts() != fieldsAtRefusal)
+        clearRefusal();
 }
 
 void VNBankBrowser::SavePanel::updateDescriptionCounter()
@@ -188,14 +242,32 @@ void VNBankBrowser::resetSavePanel()
     savePanel.tagsEditor.clear();
     savePanel.updateTagsCounter();
     savePanel.noteText.clear();
+    savePanel.clearRefusal();
     savePanel.okButton.onClick = nullptr;
 }
 
 void VNBankBrowser::closeSavePanel()
 {
+    savePanel.clearRefusal();
     savePanel.setVisible (false);
     metadataMode = false;
     newFolderMode = false;
+}
+
+void VNBankBrowser::setSavePanelAction (std::function<void()> action)
+{
+    auto shared = std::make_shared<std::function<void()>> (std::move (action));
+    savePanel.okButton.onClick = [this, shared]
+    {
+        // The action may replace this very callback: what runs after it is held here.
+        auto* browser = this;
+        const auto keep = shared;
+        browser->savePanel.clearRefusal();
+        const auto before = browser->statusCount;
+        (*keep)();
+        if (browser->savePanel.isVisible() && browser->statusCount != before)
+            browser->savePanel.showRefusal (browser->statusText);
+    };
 }
 
 void VNBankBrowser::updateSavePanelHint()

@@ -334,6 +334,7 @@ void VNBankBrowser::setStatus (const juce::String& text)
     }
 
     statusText = text;
+    ++statusCount;
     statusExpiry = j294::deadlineAfter (clock(), statusHoldMs);
     repaint();
 }

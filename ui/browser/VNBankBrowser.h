@@ -86,7 +86,8 @@ public:
 
     /** The inline form for a name, a description and tags that saving (and later renaming and the
         description editor) opens in the middle of the browser. */
-    class SavePanel : public juce::Component
+    class SavePanel : public juce::Component,
+                      private juce::TextEditor::Listener
     {
     public:
         SavePanel();
@@ -95,11 +96,18 @@ public:
         void resized() override;
         void paint (juce::Graphics&) override;
 
+        /** Shows why OK was refused, above the buttons: the info strip, where every status goes, lies
+            under the panel. It stays until a field's text changes, OK is pressed again or the panel
+            closes. */
+        void showRefusal (const juce::String& text);
+        void clearRefusal();
+
         /** Characters left of the 200 the info strip shows, trimmed. */
         void updateDescriptionCounter();
         /** Tags typed, of the 12 allowed. */
         void updateTagsCounter();
-        /** Where the hover hint is drawn; empty when the panel is too short for it. */
+        /** Where the hover hint and a refusal are drawn: between the last field shown and the note
+            line; empty when the panel is too short for it. */
         juce::Rectangle<int> hintArea() const;
 
         EdgeButtonLAF buttonLook;
@@ -118,9 +126,19 @@ public:
         juce::Label descriptionCounter;
         juce::Label tagsCounter;
         juce::String hintText;
+        /** The refusal of the last OK, hidden while there is none; the hover hint gives way to it. */
+        WrappingLabel refusal;
 
     private:
         float scale() const { return (float) getWidth() / 480.0f; }
+        void textEditorTextChanged (juce::TextEditor&) override;
+        /** Places the refusal in the hint area, in the largest font (down to a floor) it fits in. */
+        void placeRefusal();
+        juce::StringArray fieldTexts() const;
+
+        /** The fields as they stood when the refusal was shown: only a change clears it (the panel's
+            own setText calls post change messages too). */
+        juce::StringArray fieldsAtRefusal;
 
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SavePanel)
     };
@@ -282,6 +300,9 @@ public:
     void resetSavePanel();
     /** The hover hint of the save panel's fields; every tick while the panel is open. */
     void updateSavePanelHint();
+    /** Makes action what the save panel's OK (and Return) does; a status it leaves while the panel
+        stays open is a refusal, shown inside the panel as well. */
+    void setSavePanelAction (std::function<void()> action);
     /** Opens the save panel for SAVE (over the loaded preset) or SAVE AS, or says why not. */
     void doSave (bool saveAs);
     /** Captures the settings and writes them as planned; reports through the status line. */
@@ -418,6 +439,8 @@ public:
     juce::String infoText;
     juce::String statusText;
     juce::uint32 statusExpiry = 0;
+    /** How many statuses were set; tells an action's refusal from its silence. */
+    juce::uint32 statusCount = 0;
     juce::String hoverText;
     std::map<juce::String, HoverCacheEntry> hoverCache;
     int tickCount = 0;
