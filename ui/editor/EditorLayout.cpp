@@ -111,7 +111,7 @@ void PluginEditor::resized()
 
     // The panels over the window follow its size, so their buttons never leave it.
     if (midiPanel != nullptr)
-        midiPanel->setBounds (midiPanelBoundsFor (getWidth(), getHeight()));
+        midiPanel->setBounds (midiPanelBounds());
     if (replaceQuestion != nullptr)
         replaceQuestion->setBounds (getLocalBounds());
 

@@ -261,12 +261,19 @@ void PluginEditor::askToReplaceMappingFile (const juce::File& file)
 }
 
 //==============================================================================
-juce::Rectangle<int> PluginEditor::midiPanelBoundsFor (int editorWidth, int editorHeight)
+juce::Rectangle<int> PluginEditor::midiPanelBoundsFor (int editorWidth, int editorHeight, int helpLineTop)
 {
     // The panel's comfortable range, but never past the window: its Close button must stay reachable.
+    // It ends above the help line, where its own failures are told.
+    const auto space = juce::jlimit (0, editorHeight, helpLineTop);
     const auto w = juce::jmin (editorWidth, juce::jlimit (360, 900, juce::roundToInt (editorWidth * 0.55)));
-    const auto h = juce::jmin (editorHeight, juce::jlimit (260, 620, juce::roundToInt (editorHeight * 0.6)));
-    return { editorWidth / 2 - w / 2, editorHeight / 2 - h / 2, w, h };
+    const auto h = juce::jmin (space, juce::jlimit (260, 620, juce::roundToInt (editorHeight * 0.6)));
+    return { editorWidth / 2 - w / 2, juce::jmin (editorHeight / 2 - h / 2, space - h), w, h };
+}
+
+juce::Rectangle<int> PluginEditor::midiPanelBounds() const
+{
+    return midiPanelBoundsFor (getWidth(), getHeight(), helpLabel.getY());
 }
 
 void PluginEditor::showMidiManagePanel()
@@ -289,7 +296,7 @@ void PluginEditor::showMidiManagePanel()
         dropButtonFocus (*midiPanel);
     }
 
-    midiPanel->setBounds (midiPanelBoundsFor (getWidth(), getHeight()));
+    midiPanel->setBounds (midiPanelBounds());
     hideChildrenForOverlay();
     midiPanel->refreshFromMap();
     midiPanel->setVisible (true);

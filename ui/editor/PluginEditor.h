@@ -190,9 +190,12 @@ public:
     void saveMidiMappingsTo (const juce::File& chosen);
     void showMidiManagePanel();
     void closeMidiManagePanel();
-    /** The mapping panel's bounds in an editor of that size: a share of the window within the
-        panel's comfortable range, never larger than the window. */
-    static juce::Rectangle<int> midiPanelBoundsFor (int editorWidth, int editorHeight);
+    /** The mapping panel's bounds in an editor of that size whose help line starts at helpLineTop: a
+        share of the window within the panel's comfortable range, never larger than the window, and
+        above the help line, where the panel's own failures are shown. */
+    static juce::Rectangle<int> midiPanelBoundsFor (int editorWidth, int editorHeight, int helpLineTop);
+    /** midiPanelBoundsFor this editor as it is laid out now. */
+    juce::Rectangle<int> midiPanelBounds() const;
     /** Asks inside the window before a mapping file is written over. */
     void askToReplaceMappingFile (const juce::File& file);
     /** Writes a mapping file and shows on the help line why it failed, if it did. */

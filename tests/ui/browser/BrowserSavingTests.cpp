@@ -1,8 +1,10 @@
 // The save panel, SAVE and SAVE AS through the browser on a real bank, and the startup Default.
 #include "BrowserTestSupport.h"
 
+#include "../editor/EditorTestSupport.h"
 #include "presets/PresetRules.h"
 #include "processor/GlobalSettings.h"
+#include "support/ReadableText.h"
 #include "ui/widgets/Palette.h"
 
 #include <map>
@@ -282,6 +284,89 @@ TEST (BrowserSavePanel, LayoutAtBothScales)
         EXPECT_EQ (p.cancelButton.getBounds(), r (378, 296, 90, 24));
         EXPECT_EQ (p.okButton.getBounds(), r (280, 296, 90, 24));
         EXPECT_EQ (p.hintArea(), r (12, 164, 456, 112));
+    }
+}
+
+TEST (BrowserSavePanel, ARefusedOkIsReadWholeInsideThePanelUntilAFieldChanges)
+{
+    // The panel covers the info strip, where every status goes: in the editor, at both sizes and in
+    // both looks, the refusal must be readable in the panel itself, typed and pressed as a person does.
+    J294_NEEDS_DISPLAY();
+    const auto nameRule = [] (const char* name) { return capitaliseFirstLetter (validatePresetName (name)); };
+    struct Case
+    {
+        const char* what;
+        const char* typed;
+        juce::String message;
+    };
+    const Case cases[] = {
+        { "a taken name", "Default", "\"Default\" is taken here. Pick another name, or rename the other one first." },
+        { "a name the rules refuse", "Bad/Name", nameRule ("Bad/Name") },
+    };
+
+    for (const auto look : { editortest::Look::skinned, editortest::Look::vector })
+    {
+        for (const auto width : { 910, 1820 })
+        {
+            editortest::EditorFixture f (look);
+            auto& editor = f.open();
+            editor.setSize (width, width * 505 / 910);
+            widgettest::DesktopDriver window (editor);
+            auto& b = *editor.bankBrowser;
+            b.setBrowserVisible (true);
+            b.stopTimer();
+            auto* peer = editor.getPeer();
+            ASSERT_NE (peer, nullptr);
+            const auto where = juce::String (look == editortest::Look::skinned ? "skinned " : "vector ") + juce::String (width);
+
+            for (const auto& c : cases)
+            {
+                b.focusFolderColumn();
+                ASSERT_TRUE (peer->handleKeyPress (juce::KeyPress ('s', juce::ModifierKeys::ctrlModifier | juce::ModifierKeys::shiftModifier, 0)));
+                ASSERT_TRUE (b.savePanel.isVisible()) << where;
+                for (const auto ch : juce::String (c.typed))
+                    peer->handleKeyPress (juce::KeyPress (ch, {}, ch));
+                dispatchFor (20);
+                ASSERT_EQ (b.savePanel.nameEditor.getText(), c.typed) << where;
+                const auto ok = editortest::centreInEditor (editor, b.savePanel.okButton);
+                window.pause();
+                window.click (ok);
+                dispatchFor (20);
+
+                // Refused: the panel stays with what was typed, the strip keeps the status as well.
+                ASSERT_TRUE (b.savePanel.isVisible()) << where << ", " << c.what;
+                EXPECT_EQ (b.savePanel.nameEditor.getText(), c.typed) << where << ", " << c.what;
+                EXPECT_EQ (b.statusText, c.message) << where << ", " << c.what;
+                EXPECT_EQ (j294test::whyUnreadable (editor, c.message), "") << where << ", " << c.what;
+
+                // Pressed again, it is told again; a change of a field takes it away.
+                window.pause();
+                window.click (ok);
+                dispatchFor (20);
+                EXPECT_EQ (j294test::whyUnreadable (editor, c.message), "") << where << ", " << c.what << ", OK again";
+                peer->handleKeyPress (juce::KeyPress ('x', {}, 'x'));
+                dispatchFor (20);
+                EXPECT_NE (j294test::whyUnreadable (editor, c.message), "") << where << ", " << c.what << ", edited";
+                EXPECT_TRUE (b.savePanel.isVisible());
+                ASSERT_TRUE (peer->handleKeyPress (juce::KeyPress (juce::KeyPress::escapeKey)));
+                EXPECT_FALSE (b.savePanel.isVisible());
+            }
+
+            // A folder operation keeps its own note line beside the refusal.
+            b.showFolder (0);
+            b.doNewFolder();
+            ASSERT_TRUE (b.savePanel.isVisible());
+            ASSERT_TRUE (b.savePanel.noteText.isNotEmpty());
+            b.savePanel.nameEditor.setText ("Bad/Name", false);
+            window.pause();
+            window.click (editortest::centreInEditor (editor, b.savePanel.okButton));
+            dispatchFor (20);
+            EXPECT_EQ (j294test::whyUnreadable (editor, nameRule ("Bad/Name")), "") << where << ", new folder";
+            const auto s = (float) b.savePanel.getWidth() / 480.0f;
+            EXPECT_LE ((float) b.savePanel.refusal.getBottom(), (float) b.savePanel.getHeight() - 52.0f * s) << where << ", the note line";
+            EXPECT_TRUE (b.savePanel.noteText.isNotEmpty());
+            b.closeSavePanel();
+        }
     }
 }
 

@@ -1,6 +1,7 @@
 // MIDI learn in the editor: arming a control by a click, the frames and badges, the forget menu, what
 // the mapping dialogs do with the chosen file, and the mapping panel over the editor.
 #include "EditorTestSupport.h"
+#include "support/ReadableText.h"
 
 #include "midi/MidiCcMap.h"
 #include "platform/DurableFiles.h"
@@ -13,6 +14,8 @@
 
 using editortest::EditorFixture;
 using editortest::Look;
+using editortest::centreInEditor;
+using editortest::dispatchFor;
 using widgettest::DesktopDriver;
 
 namespace
@@ -224,25 +227,37 @@ TEST (MidiLearnScreens, ThePanelFitsEveryWindowSizeAndFollowsAResize)
 {
     struct Case
     {
-        int width, height;
+        int width, height, helpLineTop;
         juce::Rectangle<int> panel;
     };
     const Case cases[] = {
-        { 228, 126, { 0, 0, 228, 126 } },       // a host's smallest scaled window: the whole window
-        { 455, 252, { 47, 0, 360, 252 } },      // the smallest window: the panel's least width, the window's height
-        { 910, 505, { 205, 101, 501, 303 } },   // a share of the window
-        { 1820, 1010, { 460, 202, 900, 606 } }, // the panel's largest width
-        { 2275, 1262, { 687, 321, 900, 620 } }, // the panel's largest
+        { 228, 126, 126, { 0, 0, 228, 126 } },       // a host's smallest scaled window: the whole window
+        { 455, 252, 252, { 47, 0, 360, 252 } },      // the smallest window: the panel's least width, the window's height
+        { 910, 505, 505, { 205, 101, 501, 303 } },   // a share of the window
+        { 1820, 1010, 1010, { 460, 202, 900, 606 } }, // the panel's largest width
+        { 2275, 1262, 1262, { 687, 321, 900, 620 } }, // the panel's largest
+        // The help line, where the panel's failures go, stays clear: the panel ends above it.
+        { 455, 252, 240, { 47, 0, 360, 240 } },
+        { 910, 505, 372, { 205, 69, 501, 303 } },
+        { 910, 505, 481, { 205, 101, 501, 303 } },
     };
     for (const auto& c : cases)
-        EXPECT_EQ (PluginEditor::midiPanelBoundsFor (c.width, c.height), c.panel) << c.width << " x " << c.height;
+        EXPECT_EQ (PluginEditor::midiPanelBoundsFor (c.width, c.height, c.helpLineTop), c.panel)
+            << c.width << " x " << c.height << ", help line at " << c.helpLineTop;
 
-    EditorFixture f;
-    auto& editor = f.open();
-    editor.setSize (910, 505);
-    editor.showMidiManagePanel();
-    editor.setSize (455, 252);
-    EXPECT_EQ (editor.midiPanel->getBounds(), PluginEditor::midiPanelBoundsFor (455, 252));
+    for (const auto look : { Look::skinned, Look::vector })
+    {
+        EditorFixture f (look);
+        auto& editor = f.open();
+        editor.setSize (910, 505);
+        editor.showMidiManagePanel();
+        for (const auto width : { 455, 910, 1820 })
+        {
+            editor.setSize (width, width * 505 / 910);
+            EXPECT_EQ (editor.midiPanel->getBounds(), editor.midiPanelBounds()) << width;
+            EXPECT_LE (editor.midiPanel->getBottom(), editor.helpLabel.getY()) << width;
+        }
+    }
 }
 
 TEST (MidiLearnScreens, ThePanelHidesTheEditorAndClosingRestoresExactlyWhatWasShown)
@@ -419,6 +434,40 @@ TEST (MidiLearnScreens, AFailureShowsOverTheMappingPanelAndGoesWithItsMessage)
 
     editor.closeMidiManagePanel();
     EXPECT_TRUE (editor.helpLabel.isVisible());
+}
+
+TEST (MidiLearnScreens, APanelFailureIsReadWholeBelowThePanelAtEverySize)
+{
+    // Set As Default clicked in the panel with a folder in the way of the default file: its message
+    // goes to the help line, which the panel must leave uncovered even at the smallest window.
+    J294_NEEDS_DISPLAY();
+    const juce::String message ("MIDI - could not set the default mappings: a folder of that name is in the way.");
+    for (const auto look : { Look::skinned, Look::vector })
+    {
+        for (const auto width : { 455, 910, 1820 })
+        {
+            EditorFixture f (look);
+            auto& editor = f.open();
+            editor.setSize (width, width * 505 / 910);
+            defaultMapFile().deleteFile();
+            ASSERT_TRUE (defaultMapFile().createDirectory().wasOk());
+            DesktopDriver driver (editor);
+            editor.showMidiManagePanel();
+            driver.pause();
+            juce::Button* setAsDefault = nullptr;
+            for (auto* child : editor.midiPanel->getChildren())
+                if (auto* button = dynamic_cast<juce::Button*> (child); button != nullptr && button->getButtonText() == "Set As Default")
+                    setAsDefault = button;
+            ASSERT_NE (setAsDefault, nullptr);
+            driver.click (centreInEditor (editor, *setAsDefault));
+            dispatchFor (20);
+            const auto where = juce::String (look == Look::skinned ? "skinned " : "vector ") + juce::String (width);
+            ASSERT_EQ (editor.helpLabel.getText(), message) << where;
+            EXPECT_EQ (j294test::whyUnreadable (editor, message), "") << where;
+            editor.closeMidiManagePanel();
+            defaultMapFile().deleteRecursively();
+        }
+    }
 }
 
 TEST (MidiLearnScreens, InLearnModeARightClickOnAnUnmappedControlReachesItAsOutsideLearnMode)
