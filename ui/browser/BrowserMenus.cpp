@@ -3,6 +3,7 @@
 #include "ui/browser/VNBankBrowser.h"
 
 #include "presets/PresetBank.h"
+#include "presets/PresetTexts.h"
 #include "ui/editor/PluginEditor.h"
 
 namespace
@@ -51,8 +52,9 @@ void VNBankBrowser::showInFileManager (const juce::File& fileOrFolder)
 {
     // A file manager is opened on a folder; a preset shows as its folder.
     const auto folder = fileOrFolder.isDirectory() ? fileOrFolder : fileOrFolder.getParentDirectory();
-    if (openExternally)
-        openExternally (folder.getFullPathName());
+    if (openExternally && ! openExternally (folder.getFullPathName()))
+        setStatus ("Could not open the folder: no file manager could be started. It is at "
+                   + sanitiseDisplayText (folder.getFullPathName()) + ".");
 }
 
 //==============================================================================

@@ -3,12 +3,22 @@
 
 #include "midi/MidiCcMap.h"
 #include "platform/ProductConstants.h"
+#include "platform/UserFolders.h"
 #include "presets/PresetBank.h"
 #include "presets/PresetFile.h"
+#include "presets/PresetTexts.h"
 #include "processor/GlobalSettings.h"
 
 namespace
 {
+/** A path as the help line shows it: the home folder as "~", so that it fits the one line. */
+juce::String homeShortPath (const juce::File& file)
+{
+    const auto path = sanitiseDisplayText (file.getFullPathName());
+    const auto home = j294::userHomeFolder().getFullPathName();
+    return home.isNotEmpty() && home != "/" && path.startsWith (home + "/") ? "~" + path.substring (home.length()) : path;
+}
+
 enum MenuId
 {
     aboutId = 1,
@@ -130,8 +140,9 @@ void PluginEditor::handleMenuResult (int id)
             const auto folder = presetBankRoot();
             if (folder.isDirectory())
             {
-                if (openExternally)
-                    openExternally (folder.getFullPathName());
+                if (openExternally && ! openExternally (folder.getFullPathName()))
+                    showMessageFor ("PRESETS - no file manager could be started. The folder is at " + homeShortPath (folder) + ".",
+                                    notificationHoldMs);
             }
             else
             {

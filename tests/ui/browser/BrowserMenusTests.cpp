@@ -3,7 +3,11 @@
 #include "BrowserTestSupport.h"
 
 #include "../editor/EditorTestSupport.h"
+#include "platform/DesktopLauncher.h"
 #include "tools/support/MouseEvents.h"
+
+#include <cstdlib>
+#include <string>
 
 using namespace browsertest;
 using j294tools::rightClickOn;
@@ -130,6 +134,16 @@ TEST (BrowserMenus, ARightClickOpensTheMenuOfItsRowAndShowInFileManagerOpensAFol
     EXPECT_EQ (m.opened, juce::StringArray (presetBankRoot().getChildFile ("Bass").getFullPathName(),
                                             presetBankRoot().getChildFile ("Bass").getFullPathName(),
                                             presetBankRoot().getFullPathName()));
+
+    // No desktop handler could be started (no xdg-open on an empty PATH): the strip says where it is.
+    const std::string path = std::getenv ("PATH") != nullptr ? std::getenv ("PATH") : "";
+    b.openExternally = [] (const juce::String& target) { return j294::openWithDesktop (target); };
+    ::setenv ("PATH", "", 1);
+    b.catModel.listBoxItemClicked (bass, rightClickOn (b.folderList, { 10.0f, 10.0f }));
+    m.choose ("Show in file manager");
+    ::setenv ("PATH", path.c_str(), 1);
+    EXPECT_EQ (b.statusText, "Could not open the folder: no file manager could be started. It is at "
+                                 + presetBankRoot().getChildFile ("Bass").getFullPathName() + ".");
 }
 
 TEST (BrowserMenus, LoadPresetLoadsAndClosesOrReportsAPresetThatWentMeanwhile)

@@ -3,12 +3,15 @@
 #include "EditorTestSupport.h"
 
 #include "midi/MidiCcMap.h"
+#include "platform/DesktopLauncher.h"
+#include "platform/UserFolders.h"
 #include "presets/GlobalSettingsFile.h"
 #include "presets/PresetBank.h"
 #include "presets/PresetFile.h"
 #include "processor/GlobalSettings.h"
 
 #include <cstdlib>
+#include <string>
 
 using editortest::EditorFixture;
 using editortest::Look;
@@ -168,6 +171,19 @@ TEST (EditorMenu, OpenPresetFolderOpensTheBankOrSaysItIsNotThere)
 
     editor.handleMenuResult (10);
     EXPECT_EQ (opened.targets, juce::StringArray (presetBankRoot().getFullPathName()));
+
+    // No desktop handler could be started (no xdg-open on an empty PATH): the line says where it is.
+    {
+        const std::string path = std::getenv ("PATH") != nullptr ? std::getenv ("PATH") : "";
+        editor.openExternally = [] (const juce::String& target) { return j294::openWithDesktop (target); };
+        ::setenv ("PATH", "", 1);
+        editor.handleMenuResult (10);
+        ::setenv ("PATH", path.c_str(), 1);
+        opened.attach (editor);
+        const auto where = "~" + presetBankRoot().getFullPathName().substring (j294::userHomeFolder().getFullPathName().length());
+        const auto message = "PRESETS - no file manager could be started. The folder is at " + where + ".";
+        EXPECT_EQ (editor.helpLabel.getText(), message);
+    }
 
     ASSERT_TRUE (presetBankRoot().deleteRecursively());
     editor.handleMenuResult (10);
