@@ -114,6 +114,9 @@ j294::DurableWrite writePresetFile (const juce::File& file, const PresetData& re
 
 NewPresetWrite writeNewPresetFile (const juce::File& file, const PresetData& record)
 {
+    // Behind a folder swapped for a link nothing is the bank's, not even a file that takes the name.
+    if (folderOnTheWayIsLink (file.getParentDirectory()))
+        return NewPresetWrite::folderIsLink;
     if (j294::somethingAt (file))
         return NewPresetWrite::taken;
     const auto root = presetDocument (file, record);

@@ -346,36 +346,58 @@ TEST (DurableFiles, WritesIntoFoldersTheUserMayEnterButNotList)
     const auto mapping = bank.getChildFile ("Maps/Live.j294midi");
     const auto linked = bank.getChildFile ("Shared/Inner/Lead.J294Preset");
     const auto link = bank.getChildFile ("Mine/Lead.J294Preset");
-    const auto savePreset = [] (const juce::File& file, bool& confirmed)
+    const auto freshPreset = bank.getChildFile ("Drop/Fresh.J294Preset");
+
+    // What a write can tell of its folder's sync: settings and mapping files are only written or not.
+    enum class Told
+    {
+        confirmed,
+        syncNotMade, // the folder may not be read, so its sync was never asked for
+        syncFailed,
+        nothing
+    };
+    const auto toldBy = [] (const j294::DurableWrite& write)
+    {
+        return write.confirmed() ? Told::confirmed : write.syncNotMade ? Told::syncNotMade : Told::syncFailed;
+    };
+    const auto savePreset = [toldBy] (const juce::File& file, Told& told)
     {
         const auto write = writePresetFile (file, someRecord());
-        confirmed = write.confirmed();
+        told = toldBy (write);
         return static_cast<bool> (write);
     };
 
     struct Case
     {
         const char* name;
-        juce::File written;  // the file the write must replace
+        juce::File written;  // the file the write must replace, or make
         juce::File closed;   // the folder that may not be listed
         mode_t closedMode;
-        std::function<bool()> writeOld;               // as root
-        std::function<bool (bool& confirmed)> write;  // as nobody
-        bool confirmed;
+        std::function<bool()> writeOld;         // as root
+        std::function<bool (Told& told)> write; // as nobody
+        Told told;
     };
     const Case cases[] = {
         { "SAVE over a preset in a drop folder", dropPreset, dropPreset.getParentDirectory(), 0333,
           [&] { return static_cast<bool> (writePresetFile (dropPreset, PresetData())); },
-          [&] (bool& confirmed) { return savePreset (dropPreset, confirmed); }, false },
+          [&] (Told& told) { return savePreset (dropPreset, told); }, Told::syncNotMade },
+        { "SAVE AS into a drop folder", freshPreset, freshPreset.getParentDirectory(), 0333, [] { return true; },
+          [&] (Told& told)
+          {
+              const auto made = writeNewPresetFile (freshPreset, someRecord());
+              told = made == NewPresetWrite::writtenUnsynced ? Told::syncNotMade : Told::confirmed;
+              return made == NewPresetWrite::written || made == NewPresetWrite::writtenUnsynced;
+          },
+          Told::syncNotMade },
         { "the settings file in a drop folder", settings, settings.getParentDirectory(), 0333,
-          [] { return writeGlobalSetting ("scope_style", 1); },
-          [] (bool& confirmed) { confirmed = false; return writeGlobalSetting ("scope_style", 2); }, false },
+          [] { return writeGlobalSetting ("scope_style", 1); }, [] (Told&) { return writeGlobalSetting ("scope_style", 2); },
+          Told::nothing },
         { "a mapping file in a drop folder", mapping, mapping.getParentDirectory(), 0333,
           [&] { return processor.midiMap.saveToFile (mapping).wasOk(); },
-          [&] (bool& confirmed) { confirmed = false; return processor.midiMap.saveToFile (mapping).wasOk(); }, false },
+          [&] (Told&) { return processor.midiMap.saveToFile (mapping).wasOk(); }, Told::nothing },
         { "SAVE through a link below a folder not listed", linked, bank.getChildFile ("Shared"), 0300,
           [&] { return static_cast<bool> (writePresetFile (linked, PresetData())); },
-          [&] (bool& confirmed) { return savePreset (link, confirmed); }, true },
+          [&] (Told& told) { return savePreset (link, told); }, Told::confirmed },
     };
 
     for (const auto& c : cases)
@@ -384,8 +406,12 @@ TEST (DurableFiles, WritesIntoFoldersTheUserMayEnterButNotList)
         const auto folder = c.written.getParentDirectory();
         ASSERT_TRUE (folder.createDirectory() && link.getParentDirectory().createDirectory());
         ASSERT_TRUE (c.writeOld());
-        for (const auto& item : { c.written, folder, c.closed, link.getParentDirectory() })
+        for (const auto& item : { folder, c.closed, link.getParentDirectory() })
             ASSERT_EQ (::chown (item.getFullPathName().toRawUTF8(), 65534, 65534), 0);
+        if (c.written.existsAsFile())
+        {
+            ASSERT_EQ (::chown (c.written.getFullPathName().toRawUTF8(), 65534, 65534), 0);
+        }
         if (c.written == linked)
         {
             ASSERT_EQ (::symlink ("../Shared/Inner/Lead.J294Preset", link.getFullPathName().toRawUTF8()), 0);
@@ -395,16 +421,19 @@ TEST (DurableFiles, WritesIntoFoldersTheUserMayEnterButNotList)
 
         EXPECT_TRUE (j294test::passesAsNobody ([&]
         {
-            auto confirmed = ! c.confirmed;
-            const auto written = c.write (confirmed);
-            if (! written || confirmed != c.confirmed)
-                std::fprintf (stderr, "%s: written %d, confirmed %d\n", c.name, (int) written, (int) confirmed);
-            return written && confirmed == c.confirmed;
+            auto told = Told::nothing;
+            const auto written = c.write (told);
+            const auto ok = written && (c.told == Told::nothing || told == c.told);
+            if (! ok)
+                std::fprintf (stderr, "%s: written %d, told %d\n", c.name, (int) written, (int) told);
+            return ok;
         }));
 
         ASSERT_EQ (::chmod (c.closed.getFullPathName().toRawUTF8(), 0755), 0);
         EXPECT_NE (inode (c.written), before) << "the new file stands there";
-        EXPECT_EQ (namesIn (folder), juce::StringArray (c.written.getFileName())) << "nothing left behind";
+        const auto expected = c.written == freshPreset ? juce::StringArray (freshPreset.getFileName(), dropPreset.getFileName())
+                                                       : juce::StringArray (c.written.getFileName());
+        EXPECT_EQ (namesIn (folder), expected) << "nothing left behind";
     }
 }
 

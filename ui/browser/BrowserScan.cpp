@@ -1,6 +1,7 @@
 // Background rescans of the bank while the browser is open, and the info strip's hover help and
 // default text, which read the scanned index.
 #include "presets/PresetFile.h"
+#include "presets/PresetRules.h"
 #include "presets/PresetTexts.h"
 #include "processor/GlobalSettings.h"
 #include "ui/browser/VNBankBrowser.h"
@@ -28,8 +29,10 @@ juce::String unshowableNamesMessage (int count)
            + " left out. Rename " + (one ? "it" : "them") + " in a file manager to see " + (one ? "it" : "them") + " here.";
 }
 
+const juce::String unlistableFolderText { "this folder's presets cannot be listed: its permissions do not let J294 read it." };
+
 const juce::String unreadableFoldersMessage {
-    "Part of the bank could not be read (a folder J294 has no permission to open, or one nested too deep), "
+    "Part of the bank could not be read (a folder there does not let J294 open it, or one is nested too deep), "
     "so the presets there are left out."
 };
 } // namespace
@@ -143,9 +146,10 @@ void VNBankBrowser::updateHoverHelp()
     else if (isTooltipOn())
     {
         const auto presetListHelp =
-            viewMode == ViewMode::Favorites ? "Starred presets from across the bank. Click a preset's star to unstar it."
-            : viewMode == ViewMode::Search  ? "Presets matching every word you typed. Click to load; double-click to load and close."
-                                            : "Click to load; double-click to load and close. Click the star to add a favorite. Right-click for more.";
+            viewMode == ViewMode::Favorites ? juce::String ("Starred presets from across the bank. Click a preset's star to unstar it.")
+            : viewMode == ViewMode::Search  ? juce::String ("Presets matching every word you typed. Click to load; double-click to load and close.")
+            : folderUnlistable              ? capitaliseFirstLetter (unlistableFolderText)
+                                            : juce::String ("Click to load; double-click to load and close. Click the star to add a favorite. Right-click for more.");
         const HelpSentence sentences[] = {
             { &folderList, "Click a folder to show its presets. Drag a preset onto a folder to move it. Right-click to add, rename, or delete." },
             { &presetList, presetListHelp },
@@ -181,6 +185,8 @@ void VNBankBrowser::updateHoverHelp()
 
 juce::String VNBankBrowser::defaultInfoText() const
 {
+    if (viewMode == ViewMode::Folder && folderUnlistable)
+        return unlistableFolderText;
     if (viewMode != ViewMode::Search)
         return "hover a preset to read what it does. Click loads; double-click loads and closes.";
 

@@ -11,6 +11,9 @@
 #include "ui/widgets/KeyboardFocus.h"
 #include "ui/widgets/Palette.h"
 
+#include <cerrno>
+#include <unistd.h>
+
 
 namespace
 {
@@ -305,9 +308,13 @@ void VNBankBrowser::showFolder (int folderIndex)
     viewMode = ViewMode::Folder;
     rowPaths.clear();
 
-    for (const auto& file : presetFilesIn (juce::File (folderPaths[folderIndex])))
+    const juce::File folder (folderPaths[folderIndex]);
+    for (const auto& file : presetFilesIn (folder))
         rowPaths.add (file.getFullPathName());
     sortByNaturalPath (rowPaths);
+    // Entered but not listed (a drop folder, or another user's that lets others through): its empty
+    // column must not pass for an empty folder.
+    folderUnlistable = rowPaths.isEmpty() && ::access (folder.getFullPathName().toRawUTF8(), R_OK) != 0 && errno == EACCES;
 
     for (int row = 1; row < rowPaths.size(); ++row)
     {

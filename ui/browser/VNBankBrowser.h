@@ -434,6 +434,8 @@ public:
     /** The same keys, for the per-row and per-entry star lookups; reloadFavourites keeps both. */
     BankKeySet favouriteKeys;
     bool bankHasEntries = false;
+    /** The folder on show may be entered but its entries may not be listed: its presets are unknown. */
+    bool folderUnlistable = false;
     juce::String stepPrevious, stepNext, stepViewKey;
     juce::String loadedName { "INIT" };
     juce::String infoText;

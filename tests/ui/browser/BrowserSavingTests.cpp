@@ -3,12 +3,16 @@
 
 #include "../editor/EditorTestSupport.h"
 #include "presets/PresetRules.h"
+#include "presets/PresetTexts.h"
 #include "processor/GlobalSettings.h"
 #include "support/ReadableText.h"
 #include "ui/widgets/Palette.h"
 
+#include <cstdio>
 #include <map>
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace browsertest;
 
@@ -264,6 +268,33 @@ TEST (BrowserSaving, SaveOfTheDefaultKeepsItsWindowSize)
 }
 
 //==============================================================================
+TEST (BrowserSaving, SaveAsIntoAFolderJ294MayNotReadTellsWhyTheWriteIsUnconfirmed)
+{
+    // A drop folder (0333, the unprivileged user's own) takes the new file, but cannot be opened for
+    // its sync: the disk was never asked, and the status must not say it failed to confirm.
+    SavingFixture f;
+    const auto drop = presetBankRoot().getChildFile ("Drop");
+    ASSERT_TRUE (drop.createDirectory().wasOk());
+    ASSERT_EQ (::chown (drop.getFullPathName().toRawUTF8(), 65534, 65534), 0);
+    ASSERT_EQ (::chmod (drop.getFullPathName().toRawUTF8(), 0333), 0);
+    const HomeOpenToOthers openHome;
+    f.browser->rebuildView();
+    const auto index = f.browser->findFolderIndex (drop);
+    ASSERT_GE (index, 0);
+
+    EXPECT_TRUE (j294test::passesAsNobody ([&]
+    {
+        f.browser->showFolder (index);
+        f.save (true, "Fresh");
+        const auto said = f.browser->statusText;
+        if (said != "Saved Fresh. " + unsyncedFolderNote)
+            std::fprintf (stderr, "said: %s\n", said.toRawUTF8());
+        return said == "Saved Fresh. " + unsyncedFolderNote;
+    }));
+    ASSERT_EQ (::chmod (drop.getFullPathName().toRawUTF8(), 0755), 0);
+    EXPECT_TRUE (drop.getChildFile ("Fresh" + ProductNames::presetExtension).existsAsFile());
+}
+
 TEST (BrowserSavePanel, LayoutAtBothScales)
 {
     BrowserFixture f;

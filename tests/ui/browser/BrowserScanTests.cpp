@@ -94,8 +94,8 @@ TEST (BrowserRescan, PartOfTheBankThatCannotBeReadIsToldOnce)
 
     // Another owner's folder, seen by the unprivileged user. The scan thread's work is done here and
     // handed over as the thread hands it over, since the child may not run the message loop.
-    const juce::String told = "Part of the bank could not be read (a folder J294 has no permission to open, or one nested "
-                              "too deep), so the presets there are left out.";
+    const juce::String told = "Part of the bank could not be read (a folder there does not let J294 open it, or one is "
+                              "nested too deep), so the presets there are left out.";
     EXPECT_TRUE (j294test::passesAsNobody ([&]
     {
         b.takeFingerprint();

@@ -1,8 +1,13 @@
 // The browser's layout, its two columns and what they list, stars, the info strip's texts, search.
 #include "BrowserTestSupport.h"
 
+#include "presets/PresetRules.h"
 #include "presets/PresetTexts.h"
 #include "processor/GlobalSettings.h"
+
+#include <cstdio>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace browsertest;
 
@@ -236,6 +241,56 @@ TEST (BrowserPresets, HelpSentencesOnlyWhileTheHelpSwitchIsOn)
     tooltipsOnSetting = false;
     b.updateHoverHelp();
     EXPECT_TRUE (b.hoverText.isEmpty());
+}
+
+TEST (BrowserPresets, AFolderThatCannotBeListedSaysSoWhereAnEmptyOneIsQuiet)
+{
+    // Seen by the unprivileged user: a folder it may enter but not list has an empty column that must
+    // not pass for an empty folder, in the strip and in the hover help of the preset column.
+    BrowserFixture f;
+    struct Case
+    {
+        const char* folder;
+        mode_t mode;
+        bool ownedByNobody;
+        bool unlistable;
+    };
+    const Case cases[] = {
+        { "Drop", 0333, true, true },     // its owner's drop folder
+        { "Passage", 0711, false, true }, // another owner's, which lets others through
+        { "Empty", 0755, false, false },  // only empty
+    };
+    for (const auto& c : cases)
+    {
+        const auto folder = presetBankRoot().getChildFile (c.folder);
+        ASSERT_TRUE (folder.createDirectory().wasOk());
+        if (c.ownedByNobody)
+        {
+            ASSERT_EQ (::chown (folder.getFullPathName().toRawUTF8(), 65534, 65534), 0);
+        }
+        ASSERT_EQ (::chmod (folder.getFullPathName().toRawUTF8(), c.mode), 0);
+    }
+    const HomeOpenToOthers openHome;
+    auto& b = f.open();
+    tooltipsOnSetting = true;
+    f.mouse = b.presetList.getBounds().getCentre();
+
+    const juce::String said ("this folder's presets cannot be listed: its permissions do not let J294 read it.");
+    for (const auto& c : cases)
+    {
+        EXPECT_TRUE (j294test::passesAsNobody ([&]
+        {
+            b.showFolder (b.findFolderIndex (presetBankRoot().getChildFile (c.folder)));
+            b.updateHoverHelp();
+            const auto strip = b.defaultInfoText();
+            const auto hover = b.hoverText;
+            const auto ok = b.rowPaths.isEmpty() && (strip == said) == c.unlistable
+                            && (hover == capitaliseFirstLetter (said)) == c.unlistable && hover.isNotEmpty();
+            if (! ok)
+                std::fprintf (stderr, "%s: strip \"%s\", hover \"%s\"\n", c.folder, strip.toRawUTF8(), hover.toRawUTF8());
+            return ok;
+        })) << c.folder;
+    }
 }
 
 //==============================================================================
