@@ -120,8 +120,7 @@ FolderSync syncFolderEntries (int folder)
     return errno == EINVAL || errno == ENOTSUP || errno == EOPNOTSUPP ? FolderSync::synced : FolderSync::failed;
 }
 
-/** The names that lead from root to folder by their paths; none when folder is not root or below it.
-    Both are absolute paths as juce::File keeps them, so no name is "." or "..". */
+/** The names that lead from root to folder by their paths; none when folder is not root or below it. */
 std::optional<std::vector<std::string>> namesBelow (const juce::File& root, const juce::File& folder)
 {
     const auto rootPath = root.getFullPathName().toStdString();
@@ -288,6 +287,13 @@ FolderWithin::FolderWithin (const juce::File& root, const juce::File& folder)
     }
     for (const auto& name : *names)
     {
+        // A path that climbs out again is no path below root.
+        if (name.empty() || name == "." || name == "..")
+        {
+            ::close (current);
+            failure = errno = EINVAL;
+            return;
+        }
         // O_NOFOLLOW with O_DIRECTORY: a link is never entered, whatever it leads to.
         const int next = ::openat (current, name.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
         if (next < 0)

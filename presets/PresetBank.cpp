@@ -348,6 +348,8 @@ bool hasVisibleEntries (const juce::File& folder)
 juce::Result createFolderInBank (const juce::File& folder)
 {
     const auto root = presetBankRoot();
+    if (folder != root && folderOnTheWayIsLink (folder.getParentDirectory()))
+        return juce::Result::fail (folderLinkMessage);
     if (! liesInFolder (folder, root))
         return juce::Result::fail ("That folder is not inside the preset bank.");
     if (folder == root)

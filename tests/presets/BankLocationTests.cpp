@@ -1,10 +1,14 @@
 // Bank location, seeding, counting, folder creation, non-replacing moves and temp names.
 #include "PresetTestSupport.h"
 
+#include "platform/DurableFiles.h"
 #include "presets/PresetBank.h"
+#include "presets/PresetTexts.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -176,6 +180,77 @@ TEST (BankLocation, CreateFolderInBankNeverMakesAFolderOutsideTheBank)
         EXPECT_TRUE (createFolderInBank (folder).wasOk()) << name;
         EXPECT_TRUE (folder.isDirectory()) << name;
     }
+}
+
+TEST (BankLocation, EveryWriteAndMoveRefusesAFolderOnTheWayThatIsALinkNow)
+{
+    // The file layer itself, without the browser's look beforehand: what a swap right after that look
+    // meets. Folder Sub of the bank is a link, to a folder outside it or to another folder of it, with
+    // a file of the name waiting there; every write and move through Sub is refused as a folder link
+    // and changes nothing on either side. The bank root itself may be a link (checked last).
+    const auto root = presetBankRoot();
+    const auto trash = scratchFolder ("trash");
+    const auto clearBankRoot = [&root]
+    {
+        j294tools::removeTree (root);
+        ASSERT_TRUE (root.createDirectory().wasOk());
+    };
+    const auto waiting = [] (const juce::File& folder) { return folder.getChildFile ("Inner.J294Preset"); };
+    const auto write = [] (const juce::File& file)
+    {
+        return j294::replaceFileDurably (file, "new", 3, presetBankRoot());
+    };
+    struct Case
+    {
+        const char* what;
+        std::function<j294::DurableWrite()> act;
+    };
+    const Case cases[] = {
+        { "a replacing write", [&] { return write (root.getChildFile ("Sub/Inner.J294Preset")); } },
+        { "a new file", [&] { return j294::createFileDurably (root.getChildFile ("Sub/New.J294Preset"), "new", 3, root); } },
+        { "a move out of the folder", [&] { return moveWithoutReplace (root.getChildFile ("Sub/Inner.J294Preset"), root.getChildFile ("Out.J294Preset")); } },
+        { "a move into the folder", [&] { return moveWithoutReplace (root.getChildFile ("Top.J294Preset"), root.getChildFile ("Sub/Top.J294Preset")); } },
+        { "a move to the Trash's folder", [&] { return moveWithoutReplace (root.getChildFile ("Sub/Inner.J294Preset"), trash.getChildFile ("Inner")); } },
+        { "a new folder",
+          [&]
+          {
+              j294::DurableWrite result;
+              const auto made = createFolderInBank (root.getChildFile ("Sub/Made"));
+              result.throughFolderLink = made.getErrorMessage() == folderLinkMessage;
+              return result;
+          } },
+    };
+    for (const auto& c : cases)
+    {
+        for (const auto intoBank : { false, true })
+        {
+            SCOPED_TRACE (std::string (c.what) + (intoBank ? ", a link to another folder of the bank" : ", a link out of the bank"));
+            clearBankRoot();
+            makeFile (root, "Top.J294Preset", "top");
+            const auto target = intoBank ? root.getChildFile ("Other") : scratchFolder ("outside");
+            ASSERT_TRUE (target.createDirectory().wasOk());
+            ASSERT_TRUE (waiting (target).replaceWithText ("waiting"));
+            ASSERT_EQ (::symlink (target.getFullPathName().toRawUTF8(), root.getChildFile ("Sub").getFullPathName().toRawUTF8()), 0);
+            const auto home = juce::File (j294test::temporaryHome());
+            const auto before = listTree (home);
+
+            const auto result = c.act();
+            EXPECT_FALSE (result);
+            EXPECT_TRUE (result.throughFolderLink);
+            EXPECT_EQ (listTree (home), before);
+            EXPECT_EQ (waiting (target).loadFileAsString(), "waiting");
+        }
+    }
+
+    // Through a bank root that is itself a link, the same write goes ahead.
+    clearBankRoot();
+    const auto realRoot = scratchFolder ("real-root");
+    const auto linkedRoot = scratchFolder ("linked").getChildFile ("Presets");
+    ASSERT_EQ (::symlink (realRoot.getFullPathName().toRawUTF8(), linkedRoot.getFullPathName().toRawUTF8()), 0);
+    ASSERT_TRUE (realRoot.getChildFile ("Sub").createDirectory().wasOk());
+    const auto written = j294::replaceFileDurably (linkedRoot.getChildFile ("Sub/Inner.J294Preset"), "new", 3, linkedRoot);
+    EXPECT_TRUE (written);
+    EXPECT_EQ (realRoot.getChildFile ("Sub/Inner.J294Preset").loadFileAsString(), "new");
 }
 
 TEST (BankLocation, MoveWithoutReplaceNeverReplaces)

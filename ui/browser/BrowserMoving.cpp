@@ -59,6 +59,14 @@ DroppedItem readDropDescription (const juce::String& description)
     return item;
 }
 
+/** Why a dropped or moved item is refused: a folder on the way that is a link now is told as such. */
+juce::String refusalOf (const DroppedItem& item)
+{
+    if (item.file != juce::File() && folderOnTheWayIsLink (item.isFolder ? item.file : item.file.getParentDirectory()))
+        return folderLinkMessage;
+    return notOfThisBank;
+}
+
 } // namespace
 
 bool VNBankBrowser::isAcceptableDrop (const juce::String& description) const
@@ -79,7 +87,7 @@ void VNBankBrowser::handleDrop (const juce::String& description, int row)
     const auto item = readDropDescription (description);
     if (! item.valid)
     {
-        setStatus (notOfThisBank);
+        setStatus (refusalOf (item));
         return;
     }
 
@@ -152,9 +160,9 @@ void VNBankBrowser::handleDrop (const juce::String& description, int row)
 
 void VNBankBrowser::movePresetTo (const juce::String& path, int folderIndex)
 {
-    if (! readDropDescription (path).valid)
+    if (const auto item = readDropDescription (path); ! item.valid)
     {
-        setStatus (notOfThisBank);
+        setStatus (refusalOf (item));
         return;
     }
 
@@ -249,7 +257,7 @@ void VNBankBrowser::moveFolderTo (const juce::String& path, int folderIndex)
     const auto item = readDropDescription (folderDragPrefix + path);
     if (! item.valid)
     {
-        setStatus (notOfThisBank);
+        setStatus (refusalOf (item));
         return;
     }
 

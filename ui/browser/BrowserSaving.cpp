@@ -146,6 +146,12 @@ void VNBankBrowser::applySave (const juce::String& name, const juce::String& des
 
     const juce::File folder (folderPaths[currentFolder]);
     const auto loaded = processor.getLoadedPresetRecord();
+    // A folder swapped for a link since it was listed: whatever stands behind it is not the bank's.
+    if (folderOnTheWayIsLink (saveAs ? folder : loaded.file.getParentDirectory()))
+    {
+        setStatus (folderLinkMessage);
+        return;
+    }
     const auto plan = planSave (loaded.file, loaded.stamp, folder, saveAs, record.name);
     if (plan.error.isNotEmpty())
     {
@@ -156,7 +162,7 @@ void VNBankBrowser::applySave (const juce::String& name, const juce::String& des
     const auto& target = plan.target;
     const auto renaming = plan.fileToRemove != juce::File() && plan.fileToRemove != target;
     const auto& written = renaming ? plan.fileToRemove : target;
-    // The folder swapped for a link since it was listed: whatever stands behind it is not the bank's.
+    // The plan may have chosen another folder than the one checked above.
     if (folderOnTheWayIsLink (target.getParentDirectory()) || folderOnTheWayIsLink (written.getParentDirectory()))
     {
         setStatus (folderLinkMessage);

@@ -6,8 +6,12 @@
 #include "presets/GlobalSettingsFile.h"
 #include "presets/PresetTexts.h"
 #include "support/FailingSyncs.h"
+#include "support/ReadableText.h"
 
 #include <cerrno>
+#include <cstdio>
+#include <map>
+#include <string>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -206,4 +210,124 @@ TEST (BrowserFilesOnDisk, AStarIsWrittenThroughALinkedSettingsFile)
     EXPECT_TRUE (isLink (settings)) << "the user's link stays";
     EXPECT_TRUE (dotfile.loadFileAsString().contains ("Lead" + ProductNames::presetExtension)) << "the dotfile has the star";
     EXPECT_TRUE (dotfile.loadFileAsString().contains ("scope_style")) << "and keeps the other settings";
+}
+
+namespace
+{
+/** Every entry below folder with its bytes ("->" and the text for a link, which is not followed). */
+std::map<std::string, std::string> treeOf (const juce::File& folder, const std::string& below = {})
+{
+    std::map<std::string, std::string> tree;
+    for (const auto& child : folder.findChildFiles (juce::File::findFilesAndDirectories | juce::File::ignoreHiddenFiles, false, "*"))
+    {
+        const auto name = below + child.getFileName().toStdString();
+        if (isLink (child))
+            tree[name] = "-> " + child.getLinkedTarget().getFullPathName().toStdString();
+        else if (child.isDirectory())
+        {
+            tree[name + "/"] = {};
+            tree.merge (treeOf (child, name + "/"));
+        }
+        else
+            tree[name] = child.loadFileAsString().toStdString();
+    }
+    return tree;
+}
+} // namespace
+
+TEST (BrowserFilesOnDisk, NothingTheBankDoesLeavesItThroughAFolderSwappedForALink)
+{
+    // The browser lists folder Sub and loads its preset Inner; then another program moves Sub away and
+    // puts a link in its place, to a folder outside the bank (where a file of the same name may wait)
+    // or to another folder of the bank. Whatever the user does next through Sub is refused and told,
+    // nothing outside changes, and nothing of the bank is lost.
+    J294_NEEDS_DISPLAY();
+    enum class LinkTo
+    {
+        outside,
+        otherBankFolder
+    };
+    struct Case
+    {
+        const char* what;
+        LinkTo linkTo;
+        bool fileWaiting;  // "Inner" waits in the folder the link leads to
+        std::function<void (OnScreen&)> before;  // before the swap: opens a panel where one is used
+        std::function<void (OnScreen&)> after;   // after it: what the user presses
+    };
+    const auto typeAndOk = [] (OnScreen& s, const juce::String& name)
+    {
+        auto* peer = s.b.getPeer();
+        peer->handleKeyPress (juce::KeyPress ('a', juce::ModifierKeys::ctrlModifier, 0));
+        for (const auto c : name)
+            peer->handleKeyPress (juce::KeyPress (c, {}, c));
+        s.window.pause();
+        s.window.click (s.b.getLocalPoint (&s.b.savePanel.okButton, s.b.savePanel.okButton.getLocalBounds().getCentre()).toFloat());
+        dispatchFor (20);
+    };
+    const auto openSaveAs = [] (OnScreen& s)
+    {
+        ASSERT_TRUE (s.b.getPeer()->handleKeyPress (
+            juce::KeyPress ('s', juce::ModifierKeys::ctrlModifier | juce::ModifierKeys::shiftModifier, 0)));
+        ASSERT_TRUE (s.b.savePanel.isVisible());
+    };
+    const Case cases[] = {
+        { "SAVE AS", LinkTo::outside, false, openSaveAs, [&] (OnScreen& s) { typeAndOk (s, "Escaped"); } },
+        { "SAVE AS into a link to another bank folder", LinkTo::otherBankFolder, false, openSaveAs,
+          [&] (OnScreen& s) { typeAndOk (s, "Escaped"); } },
+        { "SAVE over the loaded preset", LinkTo::outside, true, {}, [] (OnScreen& s) { s.save(); } },
+        { "SAVE over it, the link into the bank", LinkTo::otherBankFolder, true, {}, [] (OnScreen& s) { s.save(); } },
+        { "a move to the bank root", LinkTo::outside, true, {},
+          [] (OnScreen& s) { s.b.movePresetTo (presetBankRoot().getChildFile ("Sub/Inner.J294Preset").getFullPathName(), 0); } },
+        { "NEW FOLDER", LinkTo::outside, false, [] (OnScreen& s) { s.b.doNewFolder(); }, [&] (OnScreen& s) { typeAndOk (s, "Made"); } },
+        { "DELETE", LinkTo::outside, true, {}, [] (OnScreen& s) { s.b.doDelete(); } },
+        { "DELETE, the link into the bank", LinkTo::otherBankFolder, true, {}, [] (OnScreen& s) { s.b.doDelete(); } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        BrowserFixture f;
+        const auto home = juce::File (j294test::temporaryHome());
+        const auto sub = presetBankRoot().getChildFile ("Sub");
+        const auto movedAway = home.getChildFile ("Sub, moved away");
+        const auto outside = home.getChildFile ("Outside");
+        const auto other = presetBankRoot().getChildFile ("Other");
+        j294tools::removeTree (movedAway);
+        j294tools::removeTree (outside);
+        writePreset ("Sub/Inner", "inside", {}, 4.0f);
+        writePreset ("Other/Kept", "other", {}, 5.0f);
+        ASSERT_TRUE (outside.createDirectory().wasOk());
+        const auto target = c.linkTo == LinkTo::outside ? outside : other;
+        if (c.fileWaiting)
+        {
+            ASSERT_TRUE (target.getChildFile ("Inner.J294Preset").replaceWithText ("waiting"));
+        }
+
+        OnScreen screen (f, "Sub", "Inner");
+        screen.setDrive (11.0f);
+        if (c.before)
+            c.before (screen);
+        const auto subBefore = treeOf (sub);
+        const auto outsideBefore = treeOf (outside);
+        const auto otherBefore = treeOf (other);
+
+        ASSERT_EQ (std::rename (sub.getFullPathName().toRawUTF8(), movedAway.getFullPathName().toRawUTF8()), 0);
+        ASSERT_EQ (::symlink (target.getFullPathName().toRawUTF8(), sub.getFullPathName().toRawUTF8()), 0);
+        const auto rootBefore = treeOf (presetBankRoot());
+
+        c.after (screen);
+
+        EXPECT_EQ (f.browser->statusText, folderLinkMessage);
+        EXPECT_EQ (treeOf (outside), outsideBefore) << "something outside the bank changed";
+        EXPECT_EQ (treeOf (other), otherBefore) << "another folder of the bank changed";
+        EXPECT_EQ (treeOf (movedAway), subBefore) << "the folder moved away lost something";
+        EXPECT_EQ (treeOf (presetBankRoot()), rootBefore) << "the bank changed";
+        EXPECT_EQ (f.loadedFileName(), "Inner");
+        if (f.browser->savePanel.isVisible())
+        {
+            EXPECT_EQ (j294test::whyUnreadable (*f.browser, folderLinkMessage), "") << "the refusal is read in the panel";
+        }
+        f.browser->closeSavePanel();
+    }
 }

@@ -1,6 +1,8 @@
 // Moving presets and folders by dropping them on the folder column, and starring by a drop on Favorites.
 #include "BrowserTestSupport.h"
 
+#include "presets/PresetTexts.h"
+
 #include <climits>
 #include <map>
 #include <string>
@@ -221,11 +223,11 @@ TEST (BrowserMoving, RefusedDropsSayWhyAndChangeNothing)
           notOfThisBank },
         { "relative path", [] { return "Lead/Saw" + ProductNames::presetExtension; }, "Bass", notOfThisBank },
         { "the bank root", [] { return folderDrag (presetBankRoot()); }, "Lead", notOfThisBank },
-        { "link to a folder of the bank", folder ("LinkIn"), "Bass", notOfThisBank, MovingFixture::makeLinks },
-        { "link to a folder outside", folder ("LinkOut"), "Bass", notOfThisBank, MovingFixture::makeLinks },
-        { "folder through a link", folder ("LinkOut/Sub"), "Bass", notOfThisBank, MovingFixture::makeLinks },
+        { "link to a folder of the bank", folder ("LinkIn"), "Bass", folderLinkMessage, MovingFixture::makeLinks },
+        { "link to a folder outside", folder ("LinkOut"), "Bass", folderLinkMessage, MovingFixture::makeLinks },
+        { "folder through a link", folder ("LinkOut/Sub"), "Bass", folderLinkMessage, MovingFixture::makeLinks },
         { "preset through a link", [] { return presetBankRoot().getFullPathName() + "/LinkOut/x" + ProductNames::presetExtension; },
-          "Bass", notOfThisBank, MovingFixture::makeLinks },
+          "Bass", folderLinkMessage, MovingFixture::makeLinks },
         { "other text", [] { return juce::String ("hello"); }, "Bass", notOfThisBank },
     };
 
