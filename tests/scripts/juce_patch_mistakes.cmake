@@ -30,6 +30,8 @@ set(cases
     "j294_patch_juce_function(j294_peer_text focus_restore j294_focus_restore j294_focus_restore_from)"
     "a misspelt variable of the function"
     "j294_patch_juce_function(j294_peer_text focus_restore j294_focus_restor j294_focus_restore_from j294_focus_restore_to)"
+    "a later change that undoes the first, so its replacement does not stand in the result"
+    "j294_patch_juce_function(j294_peer_text focus_restore j294_focus_restore j294_focus_restore_from j294_focus_restore_to j294_focus_restore_to j294_focus_restore_from)"
 )
 
 # A folder of this run's own below WORK: runs side by side (two test trees of one build) never meet.

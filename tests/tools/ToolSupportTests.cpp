@@ -1,5 +1,6 @@
 // The tree removal every test process, tool and fuzzer cleans up with: everything in the folder goes,
 // nothing outside it, whatever links and names it holds and however deep it is.
+#include "support/AsNobody.h"
 #include "support/TempHome.h"
 #include "tools/support/ToolSupport.h"
 
@@ -11,6 +12,7 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 namespace
 {
@@ -78,4 +80,38 @@ TEST (TreeRemoval, ALinkGivenAsTheTreeIsRemovedAsALink)
     EXPECT_FALSE (exists (home + "/link"));
     EXPECT_TRUE (exists (home + "/real/file"));
     EXPECT_TRUE (j294tools::removeTree (home + "/gone")) << "nothing there is nothing left";
+
+    // With a trailing slash the kernel would follow the link: it is still the link that goes.
+    ASSERT_EQ (::symlink ((home + "/real").c_str(), (home + "/link").c_str()), 0);
+    EXPECT_TRUE (j294tools::removeTree (home + "/link//"));
+    EXPECT_FALSE (exists (home + "/link"));
+    EXPECT_TRUE (exists (home + "/real/file"));
+}
+
+TEST (TreeRemoval, AFolderThatMayBeListedButNotEnteredStopsNothingElse)
+{
+    // As an ordinary user: folders of the user's own that may be listed but not entered (0644) are
+    // opened up and go; another owner's cannot, and is told as left while everything around it goes.
+    const std::string home = j294test::temporaryHome();
+    const j294test::HomeOpenToOthers openHome;
+    const auto tree = home + "/tree";
+    for (const auto* folder : { "/a", "/b", "/up/down", "/z", "/theirs" })
+        ASSERT_TRUE (juce::File (tree + folder).createDirectory());
+    for (const auto* file : { "/a/file", "/b/file", "/up/down/file", "/z/file", "/theirs/file" })
+        makeFile (tree + file);
+    for (const auto* entry : { "", "/a", "/a/file", "/b", "/b/file", "/up", "/up/down", "/up/down/file", "/z", "/z/file" })
+        ASSERT_EQ (::chown ((tree + entry).c_str(), 65534, 65534), 0) << entry;
+    for (const auto* folder : { "/a", "/up/down", "/theirs" })
+        ASSERT_EQ (::chmod ((tree + folder).c_str(), 0644), 0) << folder;
+
+    EXPECT_TRUE (j294test::passesAsNobody ([&tree]
+    {
+        std::vector<std::string> left;
+        return ! j294tools::removeTree (tree, &left) && left == std::vector<std::string> { tree + "/theirs" };
+    }));
+    for (const auto* gone : { "/a", "/b", "/up", "/z" })
+        EXPECT_FALSE (exists (tree + gone)) << gone;
+    EXPECT_TRUE (exists (tree + "/theirs/file"));
+    ASSERT_EQ (::chmod ((tree + "/theirs").c_str(), 0755), 0);
+    EXPECT_TRUE (j294tools::removeTree (tree));
 }

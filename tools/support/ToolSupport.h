@@ -48,12 +48,23 @@ inline juce::File usePrivateHome (const std::string& toolName)
     changes can lead it elsewhere; a tree nested deeper than the descriptor limit goes too. Entries
     are named by their bytes, whatever they are: JUCE's own recursive delete builds a string from
     every name, which overruns a buffer on names that are not UTF-8 (some tests make them on purpose).
-    A link or a file at path is removed itself. True when nothing is left. */
-inline bool removeTree (const std::string& path)
+    A folder of the user's own that may be listed but not entered or changed is given those rights
+    first; one that still cannot be entered is left whole, and the walk goes on with the rest. A link
+    or a file at path is removed itself, trailing slashes or not. What is left behind is told on
+    standard error, and added to left when given. True when nothing is left. */
+inline bool removeTree (std::string path, std::vector<std::string>* left = nullptr)
 {
+    while (path.size() > 1 && path.back() == '/')
+        path.pop_back();  // "link/" would have the kernel follow the link
     if (path.empty() || path == "/")
         return false;
 
+    const auto leave = [left] (const std::string& what, int error)
+    {
+        std::fprintf (stderr, "removeTree: left %s (%s)\n", what.c_str(), std::strerror (error));
+        if (left != nullptr)
+            left->push_back (what);
+    };
     // The names in an open folder, "." and ".." left out.
     const auto namesIn = [] (int folder)
     {
@@ -67,14 +78,33 @@ inline bool removeTree (const std::string& path)
         }
         return names;
     };
+    // Opens a folder to empty it, giving one of the user's own the rights that takes; -1 with errno
+    // when it cannot be opened or entered.
     const auto openFolder = [] (int at, const char* name)
     {
-        return ::openat (at, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        const int fd = ::openat (at, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (fd < 0 || ::faccessat (fd, ".", W_OK | X_OK, AT_EACCESS) == 0)
+            return fd;
+        struct stat info {};
+        if (::fstat (fd, &info) == 0 && info.st_uid == ::geteuid())
+            ::fchmod (fd, (info.st_mode & 07777) | S_IRWXU);
+        if (::faccessat (fd, ".", X_OK, AT_EACCESS) == 0)
+            return fd;
+        const auto error = errno;
+        ::close (fd);
+        errno = error;
+        return -1;
     };
 
     int current = openFolder (AT_FDCWD, path.c_str());
     if (current < 0)
-        return (errno == ELOOP || errno == ENOTDIR) ? ::unlink (path.c_str()) == 0 : errno == ENOENT;
+    {
+        if (errno == ELOOP || errno == ENOTDIR)
+            return ::unlink (path.c_str()) == 0;
+        if (errno != ENOENT)
+            leave (path, errno);
+        return errno == ENOENT;
+    }
 
     // The folders above the current one: where each is, the name the walk went down by, and what
     // is still to be removed in it.
@@ -84,10 +114,19 @@ inline bool removeTree (const std::string& path)
         ino_t inode;
         std::string name;
         std::vector<std::string> rest;
+        bool whole;  // nothing of that folder was left so far
     };
     std::vector<Above> above;
+    const auto here = [&path, &above]
+    {
+        auto where = path;
+        for (const auto& level : above)
+            where += "/" + level.name;
+        return where;
+    };
     auto entries = namesIn (current);
     auto whole = true;
+    auto folderWhole = true;  // nothing of the current folder was left so far
     for (;;)
     {
         if (! entries.empty())
@@ -96,19 +135,22 @@ inline bool removeTree (const std::string& path)
             entries.pop_back();
             if (::unlinkat (current, name.c_str(), 0) == 0 || errno == ENOENT)
                 continue;
-            const int child = errno == EISDIR ? openFolder (current, name.c_str()) : -1;
-            struct stat here {};
-            if (child < 0 || ::fstat (current, &here) != 0)
+            const auto error = errno;
+            const int child = error == EISDIR ? openFolder (current, name.c_str()) : -1;
+            struct stat there {};
+            if (child < 0 || ::fstat (current, &there) != 0)
             {
+                leave (here() + "/" + name, child < 0 && error == EISDIR ? errno : error);
                 if (child >= 0)
                     ::close (child);
-                whole = false;
+                whole = folderWhole = false;
                 continue;
             }
-            above.push_back ({ here.st_dev, here.st_ino, name, std::move (entries) });
+            above.push_back ({ there.st_dev, there.st_ino, name, std::move (entries), folderWhole });
             ::close (current);
             current = child;
             entries = namesIn (current);
+            folderWhole = true;
             continue;
         }
 
@@ -124,16 +166,29 @@ inline bool removeTree (const std::string& path)
         {
             if (parent >= 0)
                 ::close (parent);
+            leave (here(), EXDEV);
             return false;
         }
         current = parent;
-        if (::unlinkat (current, above.back().name.c_str(), AT_REMOVEDIR) != 0 && errno != ENOENT)
-            whole = false;
+        const auto name = above.back().name;
+        const auto childWhole = folderWhole;
         entries = std::move (above.back().rest);
+        folderWhole = above.back().whole;
         above.pop_back();
+        if (::unlinkat (current, name.c_str(), AT_REMOVEDIR) != 0 && errno != ENOENT)
+        {
+            // What was left inside it was told already.
+            if (childWhole)
+                leave (here() + "/" + name, errno);
+            whole = folderWhole = false;
+        }
     }
     ::close (current);
-    return ::rmdir (path.c_str()) == 0 && whole;
+    if (::rmdir (path.c_str()) == 0)
+        return whole;
+    if (whole)
+        leave (path, errno);
+    return false;
 }
 
 inline bool removeTree (const juce::File& folder)
