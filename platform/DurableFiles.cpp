@@ -321,6 +321,19 @@ FolderWithin::~FolderWithin()
         ::close (fd);
 }
 
+bool FolderWithin::admits (DurableWrite& result) const
+{
+    if (state == Status::throughLink)
+    {
+        result.reason = folderLinkReason;
+        result.throughFolderLink = true;
+    }
+    if (state == Status::open)
+        return true;
+    errno = failure;
+    return false;
+}
+
 void syncFolderAfter (DurableWrite& result, int folder)
 {
     switch (syncFolderEntries (folder))
@@ -354,36 +367,6 @@ bool writeNewFileDurably (const juce::File& temporary, const void* data, size_t 
 
 namespace
 {
-/** The folder a write into the bank works through: below within as FolderWithin opens it, or
-    (without within) as its path leads. */
-struct WriteFolder
-{
-    WriteFolder (const std::string& path, const juce::File& within)
-        : walked (within != juce::File() ? std::make_unique<FolderWithin> (within, juce::File (juce::String::fromUTF8 (path.c_str())))
-                                        : nullptr),
-          byPath (walked == nullptr ? std::make_unique<OpenFolder> (path, OpenFolder::For::entries) : nullptr)
-    {
-    }
-
-    int descriptor() const { return walked != nullptr ? walked->descriptor() : byPath->fd; }
-
-    /** False when nothing may be written through it; result then says why (or errno does). */
-    bool usableFor (DurableWrite& result) const
-    {
-        if (walked != nullptr && walked->status() == FolderWithin::Status::throughLink)
-        {
-            result.reason = folderLinkReason;
-            result.throughFolderLink = true;
-            errno = ELOOP;
-            return false;
-        }
-        return descriptor() >= 0;
-    }
-
-    std::unique_ptr<FolderWithin> walked;
-    std::unique_ptr<OpenFolder> byPath;
-};
-
 std::string folderPart (const std::string& path)
 {
     const auto slash = path.find_last_of ('/');
@@ -426,10 +409,11 @@ DurableWrite replaceFileDurably (const juce::File& target, const void* data, siz
     // A file reached through a link lies where the link leads, which the placement check below
     // judges; the link's own folder must still be reached without a link, as any other.
     if (destination.throughLink && linksStayIn != juce::File())
-        if (const WriteFolder linkFolder (folderPart (target.getFullPathName().toStdString()), linksStayIn); ! linkFolder.usableFor (result))
+        if (const FolderWithin linkFolder (linksStayIn, target.getParentDirectory()); ! linkFolder.admits (result))
             return result;
-    const WriteFolder folder (folderPart (destination.path), destination.throughLink ? juce::File() : linksStayIn);
-    if (! folder.usableFor (result))
+    const FolderWithin folder (destination.throughLink ? juce::File() : linksStayIn,
+                               juce::File (juce::String::fromUTF8 (folderPart (destination.path).c_str())));
+    if (! folder.admits (result))
         return result;
 
     if (destination.throughLink && linksStayIn != juce::File())
@@ -471,10 +455,9 @@ DurableWrite replaceFileDurably (const juce::File& target, const void* data, siz
 DurableWrite createFileDurably (const juce::File& target, const void* data, size_t size, const juce::File& within)
 {
     DurableWrite result;
-    const auto path = target.getFullPathName().toStdString();
-    const auto name = namePart (path);
-    const WriteFolder folder (folderPart (path), within);
-    if (! folder.usableFor (result))
+    const auto name = target.getFileName().toStdString();
+    const FolderWithin folder (within, target.getParentDirectory());
+    if (! folder.admits (result))
         return result;
 
     std::string temporary;

@@ -42,7 +42,8 @@ struct DurableWrite
     become a link (wherever it leads) is not entered, so what is done through the descriptor stays
     where the folder's path says. root itself may be a link. A folder that is not root or below it by
     its path is opened as its path leads. The descriptor is a path descriptor (O_PATH), which needs
-    only the right to enter each folder on the way. */
+    only the right to enter each folder on the way. Without a root, the folder is opened as its path
+    leads. */
 class FolderWithin
 {
 public:
@@ -63,6 +64,9 @@ public:
     bool isOpen() const noexcept { return state == Status::open; }
     /** errno of the step that failed (ELOOP for a link); 0 when open. */
     int error() const noexcept { return failure; }
+    /** True when open; else false, and a write's result says why: throughFolderLink and its reason
+        for a link, errno otherwise. */
+    bool admits (DurableWrite& result) const;
 
 private:
     int fd = -1;

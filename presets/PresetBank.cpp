@@ -14,6 +14,7 @@
 #include <fcntl.h>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <set>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -348,27 +349,28 @@ bool hasVisibleEntries (const juce::File& folder)
 juce::Result createFolderInBank (const juce::File& folder)
 {
     const auto root = presetBankRoot();
-    if (folder != root && folderOnTheWayIsLink (folder.getParentDirectory()))
-        return juce::Result::fail (folderLinkMessage);
-    if (! liesInFolder (folder, root))
-        return juce::Result::fail ("That folder is not inside the preset bank.");
     if (folder == root)
         return root.isDirectory() ? juce::Result::ok() : root.createDirectory();
 
     // Each missing folder is made through its parent's descriptor, reached from the root without
     // entering a link, so a folder swapped for a link cannot place the new one outside the bank.
     const auto parentFolder = folder.getParentDirectory();
-    auto parent = std::make_unique<j294::FolderWithin> (root, parentFolder);
+    std::optional<j294::FolderWithin> parent;
+    parent.emplace (root, parentFolder);
+    if (parent->status() == j294::FolderWithin::Status::throughLink)
+        return juce::Result::fail (folderLinkMessage);
+    if (! liesInFolder (folder, root))
+        return juce::Result::fail ("That folder is not inside the preset bank.");
     if (parent->status() == j294::FolderWithin::Status::failed && parent->error() == ENOENT)
     {
         if (const auto made = createFolderInBank (parentFolder); made.failed())
             return made;
-        parent = std::make_unique<j294::FolderWithin> (root, parentFolder);
+        parent.emplace (root, parentFolder);
     }
-    if (parent->status() == j294::FolderWithin::Status::throughLink)
-        return juce::Result::fail (folderLinkMessage);
     if (! parent->isOpen())
-        return juce::Result::fail (juce::String (std::strerror (parent->error())));
+        return juce::Result::fail (parent->status() == j294::FolderWithin::Status::throughLink
+                                       ? folderLinkMessage
+                                       : juce::String (std::strerror (parent->error())));
 
     const auto name = folder.getFileName().toStdString();
     if (::mkdirat (parent->descriptor(), name.c_str(), 0777) == 0)
@@ -407,17 +409,8 @@ j294::DurableWrite moveWithoutReplace (const juce::File& from, const juce::File&
     const auto root = presetBankRoot();
     const j294::FolderWithin fromFolder (root, from.getParentDirectory());
     const j294::FolderWithin toFolder (root, to.getParentDirectory());
-    for (const auto* folder : { &fromFolder, &toFolder })
-    {
-        if (folder->status() == j294::FolderWithin::Status::throughLink)
-        {
-            result.reason = j294::folderLinkReason;
-            result.throughFolderLink = true;
-            return result;
-        }
-        if (! folder->isOpen())
-            return result;
-    }
+    if (! fromFolder.admits (result) || ! toFolder.admits (result))
+        return result;
 
     const auto source = from.getFileName().toStdString();
     const auto destination = to.getFileName().toStdString();

@@ -104,8 +104,8 @@ PresetRenameOutcome renamePreset (const PresetRenameSnapshot& snapshot, const ju
     outcome.message = "Renamed to " + sanitiseDisplayText (record.name);
     if (! written)
         outcome.message << ", but could not update the file's contents - its description and tags are still the old ones.";
-    else if (! written.confirmed() || ! moved.confirmed())
-        outcome.message << ". " << (written.confirmed() ? unconfirmedNoteFor (moved) : unconfirmedNoteFor (written));
+    else if (const auto note = unconfirmedNoteFor (written, moved); note.isNotEmpty())
+        outcome.message << ". " << note;
     if (favouritesError.isNotEmpty())
         outcome.message << " Its star DID NOT FOLLOW: the favorites list could not be saved.";
     return outcome;

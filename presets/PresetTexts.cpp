@@ -9,11 +9,12 @@ const juce::String folderLinkMessage {
     "Nothing was changed: a folder on the way is now a link, and the bank does not follow links to folders."
 };
 
-juce::String unconfirmedNoteFor (const j294::DurableWrite& write)
+juce::String unconfirmedNoteFor (const j294::DurableWrite& write, const j294::DurableWrite& then)
 {
-    if (! write || write.confirmed())
-        return {};
-    return write.syncNotMade ? unsyncedFolderNote : unconfirmedWriteNote;
+    for (const auto* each : { &write, &then })
+        if (*each && ! each->confirmed())
+            return each->syncNotMade ? unsyncedFolderNote : unconfirmedWriteNote;
+    return {};
 }
 
 namespace

@@ -20,9 +20,9 @@ extern const juce::String unconfirmedWriteNote;
     the folder, so the disk was never asked. */
 extern const juce::String unsyncedFolderNote;
 
-/** The note a message about a write gets: empty when the write was confirmed, else the sentence for
-    the cause. */
-juce::String unconfirmedNoteFor (const j294::DurableWrite& write);
+/** The note a message about a write gets: empty when the write (and the one after it, if given) was
+    confirmed or failed, else the sentence for the cause of the first unconfirmed one. */
+juce::String unconfirmedNoteFor (const j294::DurableWrite& write, const j294::DurableWrite& then = {});
 
 /** The refusal of anything the bank would do where a folder on the way from the bank root is a link
     now: the bank never follows a link to a folder. */

@@ -18,18 +18,11 @@ struct DroppedItem
 {
     bool valid = false;
     bool isFolder = false;
+    /** Refused because the item, or a folder between it and the bank root, is a link (now): the move
+        would take something the views never list, from outside the bank or from another place in it. */
+    bool throughLink = false;
     juce::File file;
 };
-
-/** True when the item, or a folder between it and the bank root, is a symbolic link: the move would
-    then take something from outside the bank, which the views never list. */
-bool reachedThroughLink (const juce::File& item, const juce::File& root)
-{
-    for (auto f = item; f != root && f.isAChildOf (root); f = f.getParentDirectory())
-        if (f.isSymbolicLink())
-            return true;
-    return false;
-}
 
 /** Reads a drop description. A list can be dragged from another window, so the text may be anything:
     only an absolute path below the bank root, reached without links, is taken. A preset file that
@@ -50,9 +43,8 @@ DroppedItem readDropDescription (const juce::String& description)
     if (bankKeyForFile (item.file).isEmpty())
         return item;
 
-    const auto root = presetBankRoot();
-    const auto linkCheckFrom = item.isFolder ? item.file : item.file.getParentDirectory();
-    if (reachedThroughLink (linkCheckFrom, root))
+    item.throughLink = folderOnTheWayIsLink (item.isFolder ? item.file : item.file.getParentDirectory());
+    if (item.throughLink)
         return item;
 
     item.valid = true;
@@ -62,9 +54,7 @@ DroppedItem readDropDescription (const juce::String& description)
 /** Why a dropped or moved item is refused: a folder on the way that is a link now is told as such. */
 juce::String refusalOf (const DroppedItem& item)
 {
-    if (item.file != juce::File() && folderOnTheWayIsLink (item.isFolder ? item.file : item.file.getParentDirectory()))
-        return folderLinkMessage;
-    return notOfThisBank;
+    return item.throughLink ? folderLinkMessage : notOfThisBank;
 }
 
 } // namespace

@@ -147,6 +147,7 @@ void VNBankBrowser::applySave (const juce::String& name, const juce::String& des
     const juce::File folder (folderPaths[currentFolder]);
     const auto loaded = processor.getLoadedPresetRecord();
     // A folder swapped for a link since it was listed: whatever stands behind it is not the bank's.
+    // The plan writes only in this folder (SAVE, also under a new name, in the loaded preset's).
     if (folderOnTheWayIsLink (saveAs ? folder : loaded.file.getParentDirectory()))
     {
         setStatus (folderLinkMessage);
@@ -162,12 +163,6 @@ void VNBankBrowser::applySave (const juce::String& name, const juce::String& des
     const auto& target = plan.target;
     const auto renaming = plan.fileToRemove != juce::File() && plan.fileToRemove != target;
     const auto& written = renaming ? plan.fileToRemove : target;
-    // The plan may have chosen another folder than the one checked above.
-    if (folderOnTheWayIsLink (target.getParentDirectory()) || folderOnTheWayIsLink (written.getParentDirectory()))
-    {
-        setStatus (folderLinkMessage);
-        return;
-    }
     if (const auto problem = checkSaveTarget (written); problem.isNotEmpty())
     {
         setStatus (problem);
@@ -215,9 +210,7 @@ void VNBankBrowser::applySave (const juce::String& name, const juce::String& des
             return;
         }
         const auto moved = moveWithoutReplace (plan.fileToRemove, target);
-        unconfirmedNote = unconfirmedNoteFor (write);
-        if (unconfirmedNote.isEmpty())
-            unconfirmedNote = unconfirmedNoteFor (moved);
+        unconfirmedNote = unconfirmedNoteFor (write, moved);
         if (! moved)
         {
             // The settings are saved, under the old name.

@@ -102,7 +102,8 @@ void VNBankBrowser::SavePanel::resized()
     buttons.removeFromRight (d (8));
     okButton.setBounds (buttons.removeFromRight (d (90)));
 
-    placeRefusal();
+    if (refusal.isVisible())
+        placeRefusal();
 }
 
 juce::Rectangle<int> VNBankBrowser::SavePanel::hintArea() const

@@ -9,9 +9,6 @@
 #include "support/ReadableText.h"
 
 #include <cerrno>
-#include <cstdio>
-#include <map>
-#include <string>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -212,29 +209,6 @@ TEST (BrowserFilesOnDisk, AStarIsWrittenThroughALinkedSettingsFile)
     EXPECT_TRUE (dotfile.loadFileAsString().contains ("scope_style")) << "and keeps the other settings";
 }
 
-namespace
-{
-/** Every entry below folder with its bytes ("->" and the text for a link, which is not followed). */
-std::map<std::string, std::string> treeOf (const juce::File& folder, const std::string& below = {})
-{
-    std::map<std::string, std::string> tree;
-    for (const auto& child : folder.findChildFiles (juce::File::findFilesAndDirectories | juce::File::ignoreHiddenFiles, false, "*"))
-    {
-        const auto name = below + child.getFileName().toStdString();
-        if (isLink (child))
-            tree[name] = "-> " + child.getLinkedTarget().getFullPathName().toStdString();
-        else if (child.isDirectory())
-        {
-            tree[name + "/"] = {};
-            tree.merge (treeOf (child, name + "/"));
-        }
-        else
-            tree[name] = child.loadFileAsString().toStdString();
-    }
-    return tree;
-}
-} // namespace
-
 TEST (BrowserFilesOnDisk, NothingTheBankDoesLeavesItThroughAFolderSwappedForALink)
 {
     // The browser lists folder Sub and loads its preset Inner; then another program moves Sub away and
@@ -308,21 +282,21 @@ TEST (BrowserFilesOnDisk, NothingTheBankDoesLeavesItThroughAFolderSwappedForALin
         screen.setDrive (11.0f);
         if (c.before)
             c.before (screen);
-        const auto subBefore = treeOf (sub);
-        const auto outsideBefore = treeOf (outside);
-        const auto otherBefore = treeOf (other);
+        const auto subBefore = treeBytes (sub);
+        const auto outsideBefore = treeBytes (outside);
+        const auto otherBefore = treeBytes (other);
 
         ASSERT_EQ (std::rename (sub.getFullPathName().toRawUTF8(), movedAway.getFullPathName().toRawUTF8()), 0);
         ASSERT_EQ (::symlink (target.getFullPathName().toRawUTF8(), sub.getFullPathName().toRawUTF8()), 0);
-        const auto rootBefore = treeOf (presetBankRoot());
+        const auto rootBefore = treeBytes (presetBankRoot());
 
         c.after (screen);
 
         EXPECT_EQ (f.browser->statusText, folderLinkMessage);
-        EXPECT_EQ (treeOf (outside), outsideBefore) << "something outside the bank changed";
-        EXPECT_EQ (treeOf (other), otherBefore) << "another folder of the bank changed";
-        EXPECT_EQ (treeOf (movedAway), subBefore) << "the folder moved away lost something";
-        EXPECT_EQ (treeOf (presetBankRoot()), rootBefore) << "the bank changed";
+        EXPECT_EQ (treeBytes (outside), outsideBefore) << "something outside the bank changed";
+        EXPECT_EQ (treeBytes (other), otherBefore) << "another folder of the bank changed";
+        EXPECT_EQ (treeBytes (movedAway), subBefore) << "the folder moved away lost something";
+        EXPECT_EQ (treeBytes (presetBankRoot()), rootBefore) << "the bank changed";
         EXPECT_EQ (f.loadedFileName(), "Inner");
         if (f.browser->savePanel.isVisible())
         {

@@ -35,23 +35,6 @@ juce::File outsideFolder()
     return juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile ("outside");
 }
 
-/** Every file and folder below the folder, links listed but not entered, with the bytes of each file. */
-std::map<juce::String, std::string> treeBytes (const juce::File& folder)
-{
-    std::map<juce::String, std::string> bytes;
-    for (const auto& entry : juce::RangedDirectoryIterator (folder, true, "*", juce::File::findFilesAndDirectories,
-                                                            juce::File::FollowSymlinks::no))
-    {
-        auto& kept = bytes[entry.getFile().getRelativePathFrom (folder)];
-        juce::MemoryBlock content;
-        if (! entry.getFile().isSymbolicLink() && entry.getFile().existsAsFile())
-            entry.getFile().loadFileAsData (content);
-        if (content.getSize() > 0)
-            kept.assign (static_cast<const char*> (content.getData()), content.getSize());
-    }
-    return bytes;
-}
-
 juce::String folderDrag (const juce::File& folder)
 {
     return folderDragPrefix + folder.getFullPathName();

@@ -17,7 +17,9 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
+#include <string>
 #include <sys/stat.h>
 
 namespace browsertest
@@ -68,6 +70,23 @@ inline juce::StringArray namesOf (const juce::StringArray& paths)
 inline void dispatchFor (int milliseconds)
 {
     juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
+}
+
+/** Every file and folder below the folder, links listed but not entered, with the bytes of each file. */
+inline std::map<juce::String, std::string> treeBytes (const juce::File& folder)
+{
+    std::map<juce::String, std::string> bytes;
+    for (const auto& entry : juce::RangedDirectoryIterator (folder, true, "*", juce::File::findFilesAndDirectories,
+                                                            juce::File::FollowSymlinks::no))
+    {
+        auto& kept = bytes[entry.getFile().getRelativePathFrom (folder)];
+        juce::MemoryBlock content;
+        if (! entry.getFile().isSymbolicLink() && entry.getFile().existsAsFile())
+            entry.getFile().loadFileAsData (content);
+        if (content.getSize() > 0)
+            kept.assign (static_cast<const char*> (content.getData()), content.getSize());
+    }
+    return bytes;
 }
 
 /** Where a person clicks a preset row, in the browser's coordinates: on its name, or on its star. */
