@@ -97,14 +97,34 @@ void migrateMidiMapFolder (const juce::String& relativePart, const juce::File& n
         ::rmdir (oldParent.getFullPathName().toRawUTF8());
 }
 
+namespace
+{
+// The earlier layout's folder is looked for once per process (per home, for one that changes it).
+std::mutex migrationLock;
+bool migrated = false;
+} // namespace
+
 juce::File midiMapFolder()
 {
     const auto relativePart = midiVendorFolder + "/" + ProductNames::productName;
     const auto folder = j294::userConfigFolder().getChildFile (relativePart);
 
-    static std::once_flag migrated;
-    std::call_once (migrated, [&] { migrateMidiMapFolder (relativePart, folder); });
+    const std::lock_guard<std::mutex> hold (migrationLock);
+    if (! migrated)
+    {
+        migrateMidiMapFolder (relativePart, folder);
+        migrated = true;
+    }
     return folder;
+}
+
+namespace midimap_detail
+{
+void forgetMigration()
+{
+    const std::lock_guard<std::mutex> hold (migrationLock);
+    migrated = false;
+}
 }
 
 juce::File currentMapFile()

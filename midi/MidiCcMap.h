@@ -26,6 +26,13 @@ juce::Result removeDefaultMapFile();
     it once per process; it is public so that the cases can be tested one by one. */
 void migrateMidiMapFolder (const juce::String& relativePart, const juce::File& newFolder);
 
+namespace midimap_detail
+{
+/** Makes the next midiMapFolder call look for the earlier layout's folder again, for a process whose
+    home changed (the tests give every test a home of its own). */
+void forgetMigration();
+}
+
 /** Binds MIDI controller numbers 0..127 to the processor's mappable parameters. One per processor.
 
     Only handleControllerMessage runs on the audio thread; everything else runs on the message

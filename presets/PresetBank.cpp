@@ -14,6 +14,7 @@
 #include <fcntl.h>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <set>
 #include <sys/stat.h>
@@ -175,11 +176,20 @@ juce::File userPresetFolder()
         .getChildFile ("Presets");
 }
 
+namespace
+{
+// The root is established once per process (per home, for a process that changes its home). The
+// scan thread asks for it too, so it is guarded.
+std::mutex establishedRootLock;
+std::optional<juce::File> establishedRoot;
+} // namespace
+
 juce::File presetBankRoot()
 {
-    static const juce::File root = presetbank_detail::establishBankRoot (userPresetFolder(),
-                                                                         presetbank_detail::factoryPresetFolders());
-    return root;
+    const std::lock_guard<std::mutex> hold (establishedRootLock);
+    if (! establishedRoot.has_value())
+        establishedRoot = presetbank_detail::establishBankRoot (userPresetFolder(), presetbank_detail::factoryPresetFolders());
+    return *establishedRoot;
 }
 
 juce::File defaultPresetFile()
@@ -471,6 +481,12 @@ juce::File rebaseBelow (const juce::File& item, const juce::File& oldFolder, con
 
 namespace presetbank_detail
 {
+void forgetBankRoot()
+{
+    const std::lock_guard<std::mutex> hold (establishedRootLock);
+    establishedRoot.reset();
+}
+
 juce::File establishBankRoot (const juce::File& root, const juce::Array<juce::File>& factoryFolders)
 {
     struct stat info {};

@@ -15,7 +15,8 @@ juce::File userDataHome();
 /** The bank root's path by the data-home rule. Touches nothing on disk. */
 juce::File userPresetFolder();
 
-/** The bank root, computed, created and (when it is new) seeded on the first call in the process. */
+/** The bank root, computed, created and (when it is new) seeded on the first call in the process
+    (the first after presetbank_detail::forgetBankRoot). */
 juce::File presetBankRoot();
 
 /** The startup preset: "Default" + presetExtension directly in the bank root. */
@@ -118,6 +119,10 @@ juce::File rebaseBelow (const juce::File& item, const juce::File& oldFolder, con
 
 namespace presetbank_detail
 {
+/** Makes the next presetBankRoot call compute and establish the root anew, for a process whose home
+    changed (the tests give every test a home of its own). */
+void forgetBankRoot();
+
 /** The first-call work of presetBankRoot with explicit seed sources, so that tests can seed from a
     folder of their own. */
 juce::File establishBankRoot (const juce::File& root, const juce::Array<juce::File>& factoryFolders);

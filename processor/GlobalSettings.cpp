@@ -9,8 +9,10 @@ std::atomic<bool> tooltipsOnSetting { false };
 
 namespace
 {
-std::once_flag scopeStyleOnce;
-std::once_flag tooltipOnce;
+// Loaded once per process: later changes on disk reach a new process only. Guarded, since hosts
+// create processors on more than one thread.
+std::mutex loadLock;
+bool loaded = false;
 
 int readIntSetting (const juce::String& key, int defaultValue)
 {
@@ -32,8 +34,23 @@ void loadTooltipSetting()
 
 void loadGlobalSettingsOnce()
 {
-    std::call_once (tooltipOnce, loadTooltipSetting);
-    std::call_once (scopeStyleOnce, loadScopeStyleSetting);
+    const std::lock_guard<std::mutex> hold (loadLock);
+    if (loaded)
+        return;
+    loadTooltipSetting();
+    loadScopeStyleSetting();
+    loaded = true;
+}
+
+namespace globalsettings_detail
+{
+void forgetLoadedSettings()
+{
+    const std::lock_guard<std::mutex> hold (loadLock);
+    loaded = false;
+    scopeStyleSetting.store (2);
+    tooltipsOnSetting.store (false);
+}
 }
 
 bool isTooltipOn()

@@ -20,3 +20,10 @@ void loadGlobalSettingsOnce();
 
 /** The help-line switch the editor and the preset browser consult. */
 bool isTooltipOn();
+
+namespace globalsettings_detail
+{
+/** Back to the state before loading: the next loadGlobalSettingsOnce reads the file again (for a
+    process whose home changed, as the tests give every test a home of its own). */
+void forgetLoadedSettings();
+}

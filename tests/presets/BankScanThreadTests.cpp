@@ -55,7 +55,14 @@ void writeBank (int presets)
 }
 } // namespace
 
-TEST (BankScanThread, HandsTheIndexOverOnTheMessageThread)
+/** Counts deliveries from zero for each test, also when one process runs them all. */
+class BankScanThread : public ::testing::Test
+{
+protected:
+    void SetUp() override { deliveries = 0; }
+};
+
+TEST_F (BankScanThread, HandsTheIndexOverOnTheMessageThread)
 {
     writeBank (5);
     Receiver receiver;
@@ -86,7 +93,7 @@ TEST (BankScanThread, HandsTheIndexOverOnTheMessageThread)
     EXPECT_EQ (receiver.lastIndex->entries.size(), 5u);
 }
 
-TEST (BankScanThread, NothingArrivesAfterTheReceiverIsGone)
+TEST_F (BankScanThread, NothingArrivesAfterTheReceiverIsGone)
 {
     writeBank (3);
     auto gone = std::make_unique<Receiver>();
@@ -104,7 +111,7 @@ TEST (BankScanThread, NothingArrivesAfterTheReceiverIsGone)
     EXPECT_NE (staying.lastIndex, nullptr);
 }
 
-TEST (BankScanThread, AStoppedScanPostsNothing)
+TEST_F (BankScanThread, AStoppedScanPostsNothing)
 {
     writeBank (3);
     Receiver receiver;
@@ -114,7 +121,7 @@ TEST (BankScanThread, AStoppedScanPostsNothing)
     EXPECT_EQ (deliveries.load(), 0);
 }
 
-TEST (BankScanThread, AMissingBankRootHandsBackAnEmptyIndex)
+TEST_F (BankScanThread, AMissingBankRootHandsBackAnEmptyIndex)
 {
     presetBankRoot().deleteRecursively();
     Receiver receiver;

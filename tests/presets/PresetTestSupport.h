@@ -3,6 +3,7 @@
 #pragma once
 
 #include "support/TempHome.h"
+#include "support/TreeListing.h"
 #include "tools/support/ToolSupport.h"
 
 #include <juce_core/juce_core.h>
@@ -60,14 +61,13 @@ private:
     std::string oldValue;
 };
 
-/** Names of every entry below folder (relative paths with "/"), sorted, hidden ones included. */
+/** Names of every entry below folder (relative paths with "/"), sorted, hidden ones included; links
+    are listed, not entered. */
 inline juce::StringArray listTree (const juce::File& folder)
 {
     juce::StringArray names;
-    for (const auto& entry : juce::RangedDirectoryIterator (folder, true, "*",
-                                                            juce::File::findFilesAndDirectories,
-                                                            juce::File::FollowSymlinks::no))
-        names.add (entry.getFile().getRelativePathFrom (folder));
+    for (const auto& entry : j294test::treeEntries (folder))
+        names.add (entry.path);
     names.sort (false);
     return names;
 }

@@ -34,7 +34,42 @@ namespace j294test
 namespace
 {
 std::string tempHome;
+
+std::vector<void (*)()>& homeResets()
+{
+    static std::vector<void (*)()> resets;
+    return resets;
 }
+
+/** Gives each test a fresh private home of its own, made as it starts and removed with everything
+    in it as it ends, and sends the process back to its own home in between. A binary run whole then
+    gives every test what ctest's one process per test gives it: nothing another test left in the
+    home (a Trash, settings, names that are not UTF-8), no variable a test pointed elsewhere, and no
+    state the plug-in found once for the home before. */
+class FreshHomePerTest final : public ::testing::EmptyTestEventListener
+{
+public:
+    void OnTestStart (const ::testing::TestInfo&) override
+    {
+        processHome = tempHome;
+        useTemporaryHome();
+        for (auto* reset : homeResets())
+            reset();
+    }
+
+    void OnTestEnd (const ::testing::TestInfo&) override
+    {
+        j294tools::removeTree (tempHome);
+        tempHome = processHome;
+        j294tools::pointHomeAt (tempHome);
+        for (auto* reset : homeResets())
+            reset();
+    }
+
+private:
+    std::string processHome;
+};
+} // namespace
 
 void useTemporaryHome()
 {
@@ -45,6 +80,11 @@ void useTemporaryHome()
 }
 
 const char* temporaryHome() { return tempHome.c_str(); }
+
+void resetWithEachHome (void (*reset)())
+{
+    homeResets().push_back (reset);
+}
 
 namespace
 {
@@ -196,6 +236,7 @@ int main (int argc, char** argv)
 {
     j294test::useTemporaryHome();
     ::testing::InitGoogleTest (&argc, argv);
+    ::testing::UnitTest::GetInstance()->listeners().Append (new j294test::FreshHomePerTest());
     std::cerr.rdbuf (&j294test::assertionWatch());
 
     int result = 0;

@@ -26,6 +26,14 @@ inline std::string makeFreshFolder (const std::string& name)
     return mkdtemp (pattern.data()) != nullptr ? pattern : std::string();
 }
 
+/** Points HOME and the XDG data and config folders into folder. */
+inline void pointHomeAt (const std::string& folder)
+{
+    setenv ("HOME", folder.c_str(), 1);
+    setenv ("XDG_DATA_HOME", (folder + "/.local/share").c_str(), 1);
+    setenv ("XDG_CONFIG_HOME", (folder + "/.config").c_str(), 1);
+}
+
 /** The processor writes its Default preset, settings and mappings under the user's folders: this
     points HOME and the XDG data and config folders at a fresh folder under /tmp instead. Returns
     that folder, or an empty File when none could be made. */
@@ -35,9 +43,7 @@ inline juce::File usePrivateHome (const std::string& toolName)
     if (pattern.empty())
         return {};
 
-    setenv ("HOME", pattern.c_str(), 1);
-    setenv ("XDG_DATA_HOME", (pattern + "/.local/share").c_str(), 1);
-    setenv ("XDG_CONFIG_HOME", (pattern + "/.config").c_str(), 1);
+    pointHomeAt (pattern);
     return juce::File (pattern);
 }
 

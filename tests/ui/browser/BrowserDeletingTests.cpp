@@ -21,9 +21,9 @@ juce::File trashFolder()
 juce::StringArray trashedNames()
 {
     juce::StringArray names;
-    for (const auto& entry : juce::RangedDirectoryIterator (trashFolder().getChildFile ("files"), false, "*",
-                                                            juce::File::findFilesAndDirectories | juce::File::ignoreHiddenFiles))
-        names.add (entry.getFile().getFileName());
+    for (const auto& entry : j294test::treeEntries (trashFolder().getChildFile ("files"), false))
+        if (! entry.path.startsWithChar ('.'))
+            names.add (entry.path);
     names.sort (false);
     return names;
 }

@@ -17,13 +17,12 @@ const juce::String ext = ProductNames::presetExtension;
 std::map<juce::String, juce::int64> treeOf (const juce::File& folder, const juce::Array<juce::File>& skip = {})
 {
     std::map<juce::String, juce::int64> tree;
-    for (const auto& entry : juce::RangedDirectoryIterator (folder, true, "*", juce::File::findFilesAndDirectories,
-                                                            juce::File::FollowSymlinks::no))
+    for (const auto& entry : j294test::treeEntries (folder, true, true))
     {
-        const auto& file = entry.getFile();
+        const auto file = folder.getChildFile (entry.path);
         if (std::any_of (skip.begin(), skip.end(), [&file] (const juce::File& s) { return file == s || file.isAChildOf (s); }))
             continue;
-        tree[file.getRelativePathFrom (folder)] = entry.isDirectory() ? -1 : entry.getFileSize();
+        tree[entry.path] = entry.kind == j294::EntryKind::folder ? -1 : (juce::int64) entry.bytes.size();
     }
     return tree;
 }

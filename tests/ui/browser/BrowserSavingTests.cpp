@@ -23,19 +23,7 @@ const juce::String emDash { juce::CharPointer_UTF8 ("\xe2\x80\x94") };
 /** Every file and folder of the bank, hidden ones included, with its bytes. */
 std::map<juce::String, std::string> bankBytes()
 {
-    std::map<juce::String, std::string> bytes;
-    const auto root = presetBankRoot();
-    for (const auto& entry : juce::RangedDirectoryIterator (root, true, "*", juce::File::findFilesAndDirectories))
-    {
-        juce::MemoryBlock content;
-        if (entry.getFile().existsAsFile())
-            entry.getFile().loadFileAsData (content);
-        // Built from the raw bytes: an empty block has no data pointer to copy from.
-        auto& kept = bytes[entry.getFile().getRelativePathFrom (root)];
-        if (content.getSize() > 0)
-            kept.assign (static_cast<const char*> (content.getData()), content.getSize());
-    }
-    return bytes;
+    return treeBytes (presetBankRoot());
 }
 
 /** A visible browser with "Keep" loaded from the bank root and "Other" beside it. */
@@ -164,8 +152,9 @@ TEST (BrowserSaving, SaveAsWritesANewPresetThatLoadsBackTheSameSound)
     auto names = namesOf (b.rowPaths);
     names.sort (false);
     EXPECT_EQ (names.joinIntoString (","), "Fresh,Keep,Other,other");
-    for (const auto& entry : juce::RangedDirectoryIterator (presetBankRoot(), false, ".*", juce::File::findFiles))
-        ADD_FAILURE() << "left behind: " << entry.getFile().getFileName();
+    for (const auto& entry : j294test::treeEntries (presetBankRoot(), false))
+        if (entry.path.startsWithChar ('.'))
+            ADD_FAILURE() << "left behind: " << entry.path;
 }
 
 TEST (BrowserSaving, SaveRewritesTheLoadedPresetAndTheRecordFollows)

@@ -4,6 +4,7 @@
 
 #include "support/AsNobody.h"
 #include "support/TempHome.h"
+#include "support/TreeListing.h"
 #include "platform/ProductConstants.h"
 #include "presets/BankIndex.h"
 #include "presets/Favourites.h"
@@ -76,16 +77,8 @@ inline void dispatchFor (int milliseconds)
 inline std::map<juce::String, std::string> treeBytes (const juce::File& folder)
 {
     std::map<juce::String, std::string> bytes;
-    for (const auto& entry : juce::RangedDirectoryIterator (folder, true, "*", juce::File::findFilesAndDirectories,
-                                                            juce::File::FollowSymlinks::no))
-    {
-        auto& kept = bytes[entry.getFile().getRelativePathFrom (folder)];
-        juce::MemoryBlock content;
-        if (! entry.getFile().isSymbolicLink() && entry.getFile().existsAsFile())
-            entry.getFile().loadFileAsData (content);
-        if (content.getSize() > 0)
-            kept.assign (static_cast<const char*> (content.getData()), content.getSize());
-    }
+    for (auto& entry : j294test::treeEntries (folder, true, true))
+        bytes[entry.path] = std::move (entry.bytes);
     return bytes;
 }
 
