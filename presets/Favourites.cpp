@@ -168,6 +168,31 @@ bool toggleFavourite (const juce::File& file, juce::String& error)
     return wasStarred;
 }
 
+bool setFavourite (const juce::File& file, bool starred, juce::String& error)
+{
+    error.clear();
+    const auto key = bankKeyForFile (file);
+    if (key.isEmpty())
+    {
+        error = FavouriteMessages::cannotStar;
+        return false;
+    }
+
+    auto list = loadFavourites();
+    const auto index = list.indexOf (key, true);
+    if ((index >= 0) == starred)
+        return starred;
+    if (starred)
+        list.add (key);
+    else
+        list.remove (index);
+
+    if (saveFavourites (list))
+        return starred;
+    error = FavouriteMessages::cannotSave;
+    return ! starred;
+}
+
 int renameFavourites (const juce::File& from, const juce::File& to, juce::String& error)
 {
     error.clear();

@@ -63,6 +63,10 @@ juce::StringArray loadFavourites();
 bool saveFavourites (const juce::StringArray& list);
 bool isFavourite (const juce::File& file);
 bool toggleFavourite (const juce::File& file, juce::String& error);
+/** Stars or un-stars file, whatever the list holds now (another instance may have changed it since
+    it was shown): the list is read and saved only when it differs. Returns whether file is starred
+    afterwards; on failure error says why and the stored list is unchanged. */
+bool setFavourite (const juce::File& file, bool starred, juce::String& error);
 int renameFavourites (const juce::File& from, const juce::File& to, juce::String& error);
 int removeFavourites (const juce::File& file, juce::String& error);
 int pruneFavourites (bool enabled);

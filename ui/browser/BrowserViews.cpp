@@ -454,9 +454,11 @@ void VNBankBrowser::toggleFavourite (int row)
     if (! juce::isPositiveAndBelow (row, rowPaths.size()))
         return;
 
+    // The click does what the row's star shows it will, even when another instance changed the list
+    // since this view last read it: an empty star stars, a filled one un-stars.
     const auto file = juce::File (rowPaths[row]);
     juce::String error;
-    const auto nowStarred = ::toggleFavourite (file, error);
+    const auto nowStarred = setFavourite (file, ! isRowFavourite (row), error);
     if (error.isNotEmpty())
     {
         setStatus (error);

@@ -414,25 +414,35 @@ void VNBankBrowser::timerCallback()
     if (++tickCount % 6 != 0)
         return;
 
-    if (viewMode == ViewMode::Favorites)
-    {
-        if (isSavePanelVisible())
-            return;
-        const auto before = favourites;
-        reloadFavourites();
-        if (favourites != before)
-        {
-            const auto selected = rowPaths[presetList.getSelectedRow()];
-            showFavourites();
-            presetList.updateContent();
-            if (selected.isNotEmpty())
-                reselectRowByPath (selected);
-            folderList.repaint();
-        }
-    }
+    if (isSavePanelVisible())
+        return;
+    followFavouritesOnDisk();
+    startScan();
+}
 
-    if (! isSavePanelVisible())
-        startScan();
+void VNBankBrowser::followFavouritesOnDisk()
+{
+    // Another instance on the same bank may have starred or un-starred presets: every view shows the
+    // list as the settings file holds it, so what a star shows is what a click on it will change.
+    const auto before = favourites;
+    reloadFavourites();
+    if (favourites == before)
+        return;
+
+    const auto rebuildsRows = viewMode == ViewMode::Favorites || (viewMode == ViewMode::Search && favouritesOnly);
+    if (rebuildsRows)
+    {
+        const auto selected = rowPaths[presetList.getSelectedRow()];
+        if (viewMode == ViewMode::Favorites)
+            showFavourites();
+        else
+            runSearch();
+        presetList.updateContent();
+        if (selected.isNotEmpty())
+            reselectRowByPath (selected);
+    }
+    presetList.repaint();
+    folderList.repaint();
 }
 
 //==============================================================================

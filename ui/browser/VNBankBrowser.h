@@ -238,6 +238,10 @@ public:
     void focusFolderColumn();
     bool isRowFavourite (int row) const;
     void reloadFavourites();
+    /** Reloads the favourites and, when another instance changed them, shows the change in every
+        view: the stars, the Favorites count, and the rows of the Favorites view and of a search
+        limited to favourites. */
+    void followFavouritesOnDisk();
     /** The six buttons of the action row, from the left. */
     std::array<juce::TextButton*, 6> actionButtons();
     /** The info strip and the area its text is fitted into, for the current bounds. */
@@ -266,6 +270,7 @@ public:
     void rebuildViewLater();
     void showFolder (int folderIndex);
     void showFavourites();
+    /** The click on a row's star: sets the state the star shows it will set (an empty one stars). */
     void toggleFavourite (int row);
     void updateInfoStrip (int row);
     void focusPresetList (bool selectFirst);

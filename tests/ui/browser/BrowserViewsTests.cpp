@@ -4,12 +4,15 @@
 #include "presets/PresetRules.h"
 #include "presets/PresetTexts.h"
 #include "processor/GlobalSettings.h"
+#include "support/NeedsDisplay.h"
 
 #include <cstdio>
+#include <map>
 #include <sys/stat.h>
 #include <unistd.h>
 
 using namespace browsertest;
+using widgettest::DesktopDriver;
 
 namespace
 {
@@ -185,6 +188,119 @@ TEST (BrowserPresets, StarTogglesReportAndFollowTheView)
     EXPECT_EQ (b.rowPaths.size(), 1) << "the Favorites rows change on the next turn of the message loop";
     dispatchFor (20);
     EXPECT_TRUE (b.rowPaths.isEmpty());
+}
+
+TEST (BrowserPresets, AStarClickSetsWhatItsRowShowsWhateverAnotherInstanceStoredMeanwhile)
+{
+    // Another instance on the same bank changes the favourites after this window last read them; the
+    // click on s1's star, through the window's peer, must do what the star showed, not flip the file.
+    J294_NEEDS_DISPLAY();
+    struct Case
+    {
+        const char* what;
+        bool stored;   // s1 in the settings file when the click comes
+        bool shown;    // s1's star as the row shows it
+        bool expected; // s1 in the file afterwards
+        const char* message;
+    };
+    const Case cases[] = {
+        { "an empty star, nothing stored", false, false, true, "\"s1\" starred." },
+        { "an empty star, starred meanwhile elsewhere", true, false, true, "\"s1\" starred." },
+        { "a filled star, un-starred meanwhile elsewhere", false, true, false, "\"s1\" un-starred." },
+        { "a filled star, still stored", true, true, false, "\"s1\" un-starred." },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        BrowserFixture f;
+        const auto s1 = writePreset ("s1");
+        const auto s2 = writePreset ("s2");
+        const auto key = bankKeyForFile (s1);
+        ASSERT_TRUE (saveFavourites (c.shown ? juce::StringArray (key) : juce::StringArray()));
+        auto& b = f.open();
+        DesktopDriver window (b);
+        b.setBrowserVisible (true);
+        b.stopTimer();
+        const auto row = f.rowOf ("s1");
+        ASSERT_EQ (b.isRowFavourite (row), c.shown);
+
+        // The other instance also starred s2, which the click must leave alone.
+        juce::StringArray meanwhile (bankKeyForFile (s2));
+        if (c.stored)
+            meanwhile.add (key);
+        ASSERT_TRUE (saveFavourites (meanwhile));
+        window.click (rowPoint (b, row, true));
+        dispatchFor (20);
+
+        EXPECT_EQ (isFavourite (s1), c.expected);
+        EXPECT_TRUE (isFavourite (s2));
+        EXPECT_EQ (b.isRowFavourite (row), c.expected);
+        EXPECT_EQ (b.statusText, c.message);
+    }
+}
+
+TEST (BrowserPresets, TwoInstancesOnOneBankShowAndKeepEachOthersStars)
+{
+    // Two browsers on one bank, both in the folder view of its root, as on two tracks of a session.
+    BrowserFixture first, second;
+    const juce::StringArray names { "s1", "s2", "s3", "s4", "s5", "s6" };
+    for (const auto& name : names)
+        writePreset (name);
+    auto& one = first.open();
+    auto& two = second.open();
+    for (auto* b : { &one, &two })
+    {
+        b->setBrowserVisible (true);
+        b->stopTimer();
+    }
+    const auto tick = [] (VNBankBrowser& b)
+    {
+        for (int i = 0; i < 6; ++i)
+            b.timerCallback();
+    };
+
+    // A star set in one shows in the other at its next look at the disk, with the Favorites count,
+    // and so does its removal.
+    one.toggleFavourite (first.rowOf ("s1"));
+    EXPECT_EQ (one.statusText, "\"s1\" starred.");
+    EXPECT_FALSE (two.isRowFavourite (second.rowOf ("s1")));
+    tick (two);
+    EXPECT_TRUE (two.isRowFavourite (second.rowOf ("s1")));
+    EXPECT_EQ (two.favourites.size(), 1);
+    two.toggleFavourite (second.rowOf ("s1"));
+    EXPECT_EQ (two.statusText, "\"s1\" un-starred.");
+    tick (one);
+    EXPECT_FALSE (one.isRowFavourite (first.rowOf ("s1")));
+    EXPECT_EQ (one.favourites.size(), 0);
+
+    // Clicks in turns, each window looking at the disk only now and then: every click sets what its
+    // own row showed it would, so the stars end as the last click on each row promised.
+    std::map<juce::String, bool> promised;
+    const std::pair<int, const char*> clicks[] = { { 1, "s1" }, { 2, "s1" }, { 1, "s2" }, { 2, "s3" }, { 1, "s3" },
+                                                   { 2, "s4" }, { 1, "s1" }, { 2, "s5" }, { 1, "s5" }, { 2, "s6" },
+                                                   { 1, "s4" }, { 2, "s2" }, { 1, "s6" }, { 2, "s1" }, { 1, "s2" },
+                                                   { 2, "s3" }, { 1, "s5" }, { 2, "s6" }, { 1, "s4" }, { 2, "s4" } };
+    int count = 0;
+    for (const auto& [instance, name] : clicks)
+    {
+        auto& fixture = instance == 1 ? first : second;
+        auto& b = *fixture.browser;
+        const auto row = fixture.rowOf (name);
+        promised[name] = ! b.isRowFavourite (row);
+        b.toggleFavourite (row);
+        EXPECT_EQ (b.isRowFavourite (row), promised[name]) << name;
+        if (++count % 5 == 0)
+            tick (instance == 1 ? two : one);
+    }
+    for (const auto& name : names)
+    {
+        const auto file = presetBankRoot().getChildFile (name + ProductNames::presetExtension);
+        EXPECT_EQ (isFavourite (file), promised[name]) << name;
+        tick (one);
+        tick (two);
+        EXPECT_EQ (one.isRowFavourite (first.rowOf (name)), promised[name]) << name;
+        EXPECT_EQ (two.isRowFavourite (second.rowOf (name)), promised[name]) << name;
+    }
 }
 
 TEST (BrowserPresets, InfoStripAndHoverTextsOfAPreset)
