@@ -121,10 +121,8 @@ FolderSync syncFolderEntries (int folder)
 }
 
 /** The names that lead from root to folder by their paths; none when folder is not root or below it. */
-std::optional<std::vector<std::string>> namesBelow (const juce::File& root, const juce::File& folder)
+std::optional<std::vector<std::string>> namesBelow (const std::string& rootPath, const std::string& path)
 {
-    const auto rootPath = root.getFullPathName().toStdString();
-    const auto path = folder.getFullPathName().toStdString();
     if (rootPath.empty() || path.empty())
         return std::nullopt;
     if (path == rootPath)
@@ -144,61 +142,6 @@ std::optional<std::vector<std::string>> namesBelow (const juce::File& root, cons
         start = end + 1;
     }
     return names;
-}
-
-enum class Placement
-{
-    within,
-    outside,
-    unknown  // a step of the walk failed; errno tells why
-};
-
-/** Whether the open folder is the folder described by bound, or lies below it, as the file system
-    stands now: the walk goes up through ".." from the descriptor, so no path that another program
-    could change between a check and the write is read again. Each step is a path descriptor, which
-    needs only the right to enter the folder it climbs from (the write's own path had that), never the
-    right to list one: a folder above that the user may enter but not list is walked through. */
-Placement placementOf (int folder, const struct stat& bound)
-{
-    const auto failed = [] (int descriptor)
-    {
-        const auto error = errno;
-        if (descriptor >= 0)
-            ::close (descriptor);
-        errno = error;
-        return Placement::unknown;
-    };
-
-    int current = ::fcntl (folder, F_DUPFD_CLOEXEC, 0);
-    struct stat here {};
-    if (current < 0 || ::fstat (current, &here) != 0)
-        return failed (current);
-
-    // Deeper than any path the system can name: a walk that gets here has met something odd.
-    for (int level = 0; level < PATH_MAX / 2; ++level)
-    {
-        if (here.st_dev == bound.st_dev && here.st_ino == bound.st_ino)
-        {
-            ::close (current);
-            return Placement::within;
-        }
-        const int parent = ::openat (current, "..", O_PATH | O_DIRECTORY | O_CLOEXEC);
-        struct stat above {};
-        const auto stepped = parent >= 0 && ::fstat (parent, &above) == 0;
-        const auto error = errno;
-        ::close (current);
-        current = parent;
-        if (! stepped)
-        {
-            errno = error;
-            return failed (current);
-        }
-        if (above.st_dev == here.st_dev && above.st_ino == here.st_ino)
-            break;  // the root, whose ".." is itself
-        here = above;
-    }
-    ::close (current);
-    return Placement::outside;
 }
 
 /** A fresh hidden name: ".j294-" and eight hexadecimal digits, 14 bytes whatever the name it stands
@@ -268,22 +211,40 @@ Destination destinationOf (const juce::File& target)
 
 const char* const folderLinkReason = "a folder on the way is now a link";
 
-FolderWithin::FolderWithin (const juce::File& root, const juce::File& folder)
+FolderWithin::FolderWithin (const juce::File& rootToUse, const juce::File& folderToOpen)
+    : FolderWithin (rootToUse.getFullPathName().toStdString(), folderToOpen.getFullPathName().toStdString())
 {
+}
+
+FolderWithin::FolderWithin (const std::string& rootToUse, const std::string& folderToOpen)
+    : root (rootToUse), folder (folderToOpen)
+{
+    fd = walk (state, failure);
+}
+
+FolderWithin::~FolderWithin()
+{
+    if (fd >= 0)
+        ::close (fd);
+}
+
+int FolderWithin::walk (Status& status, int& error) const
+{
+    status = Status::failed;
     const auto names = namesBelow (root, folder);
     if (! names.has_value())
     {
-        fd = ::open (folder.getFullPathName().toRawUTF8(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-        state = fd >= 0 ? Status::open : Status::failed;
-        failure = fd >= 0 ? 0 : errno;
-        return;
+        const int opened = ::open (folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+        status = opened >= 0 ? Status::open : Status::failed;
+        error = opened >= 0 ? 0 : errno;
+        return opened;
     }
 
-    int current = ::open (root.getFullPathName().toRawUTF8(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    int current = ::open (root.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
     if (current < 0)
     {
-        failure = errno;
-        return;
+        error = errno;
+        return -1;
     }
     for (const auto& name : *names)
     {
@@ -291,34 +252,61 @@ FolderWithin::FolderWithin (const juce::File& root, const juce::File& folder)
         if (name.empty() || name == "." || name == "..")
         {
             ::close (current);
-            failure = errno = EINVAL;
-            return;
+            error = errno = EINVAL;
+            return -1;
         }
         // O_NOFOLLOW with O_DIRECTORY: a link is never entered, whatever it leads to.
         const int next = ::openat (current, name.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
         if (next < 0)
         {
-            const auto error = errno;
+            const auto cause = errno;
             struct stat info {};
-            const auto isLink = ! name.empty() && ::fstatat (current, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0
-                                && S_ISLNK (info.st_mode);
+            const auto isLink = ::fstatat (current, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK (info.st_mode);
             ::close (current);
-            state = isLink ? Status::throughLink : Status::failed;
-            failure = isLink ? ELOOP : error;
-            errno = failure;
-            return;
+            status = isLink ? Status::throughLink : Status::failed;
+            error = errno = isLink ? ELOOP : cause;
+            return -1;
         }
         ::close (current);
         current = next;
     }
-    fd = current;
-    state = Status::open;
+    status = Status::open;
+    error = 0;
+    return current;
 }
 
-FolderWithin::~FolderWithin()
+FolderWithin::Status FolderWithin::reachedAgain() const
 {
-    if (fd >= 0)
-        ::close (fd);
+    if (state != Status::open)
+        return state;
+
+    Status again = Status::failed;
+    int error = 0;
+    const int fresh = walk (again, error);
+    if (fresh < 0)
+        return again;
+    struct stat held {}, found {};
+    const auto same = ::fstat (fd, &held) == 0 && ::fstat (fresh, &found) == 0
+                      && held.st_dev == found.st_dev && held.st_ino == found.st_ino;
+    ::close (fresh);
+    if (! same)
+        errno = ESTALE;
+    return same ? Status::open : Status::failed;
+}
+
+bool FolderWithin::admitsAgain (DurableWrite& result) const
+{
+    switch (reachedAgain())
+    {
+        case Status::open: return true;
+        case Status::throughLink:
+            result.reason = folderLinkReason;
+            result.throughFolderLink = true;
+            errno = ELOOP;
+            return false;
+        case Status::failed: return false;
+    }
+    return false;
 }
 
 bool FolderWithin::admits (DurableWrite& result) const
@@ -347,9 +335,19 @@ void syncFolderAfter (DurableWrite& result, int folder)
     }
 }
 
+std::string temporaryEntryName()
+{
+    return temporaryName();
+}
+
 std::string temporaryPathIn (const std::string& folder)
 {
     return (folder == "/" ? folder : folder + "/") + temporaryName();
+}
+
+bool syncFolderThrough (int folder)
+{
+    return syncFolderEntries (folder) == FolderSync::synced;
 }
 
 bool syncFolderAt (const std::string& folder)
@@ -406,38 +404,51 @@ DurableWrite replaceFileDurably (const juce::File& target, const void* data, siz
     }
 
     const auto name = namePart (destination.path);
-    // A file reached through a link lies where the link leads, which the placement check below
-    // judges; the link's own folder must still be reached without a link, as any other.
-    if (destination.throughLink && linksStayIn != juce::File())
-        if (const FolderWithin linkFolder (linksStayIn, target.getParentDirectory()); ! linkFolder.admits (result))
-            return result;
-    const FolderWithin folder (destination.throughLink ? juce::File() : linksStayIn,
-                               juce::File (juce::String::fromUTF8 (folderPart (destination.path).c_str())));
-    if (! folder.admits (result))
-        return result;
-
+    const auto destinationFolder = juce::File (juce::String::fromUTF8 (folderPart (destination.path).c_str()));
+    auto walkRoot = linksStayIn;
     if (destination.throughLink && linksStayIn != juce::File())
     {
-        // Only a walk that reached the top without meeting the folder shows a link out of it; a walk
-        // or a look at the folder that failed keeps its own error.
-        struct stat bound {};
-        if (::stat (linksStayIn.getFullPathName().toRawUTF8(), &bound) != 0)
+        // The link's own folder must be reached without a link, as any other.
+        if (const FolderWithin linkFolder (linksStayIn, target.getParentDirectory()); ! linkFolder.admits (result))
             return result;
-        switch (placementOf (folder.descriptor(), bound))
+        // The file the link leads to lies by its real path, which must lie below the real path of
+        // the folder it has to stay in; its folder is then reached from there by the same walk, so a
+        // folder on the way swapped since the link was resolved is met as a link.
+        const std::unique_ptr<char, decltype (&std::free)> realRoot (::realpath (linksStayIn.getFullPathName().toRawUTF8(), nullptr), &std::free);
+        if (realRoot == nullptr)
+            return result;
+        const auto realRootPath = std::string (realRoot.get());
+        const auto prefix = realRootPath == "/" ? realRootPath : realRootPath + "/";
+        if (destination.path.compare (0, prefix.size(), prefix) != 0)
         {
-            case Placement::within: break;
-            case Placement::unknown: return result;
-            case Placement::outside:
-                result.reason = "it is a link that leads out of its folder";
-                errno = EACCES;
-                return result;
+            result.reason = "it is a link that leads out of its folder";
+            errno = EACCES;
+            return result;
         }
+        walkRoot = juce::File (juce::String::fromUTF8 (realRootPath.c_str()));
     }
+    else if (destination.throughLink)
+    {
+        walkRoot = juce::File();
+    }
+
+    const FolderWithin folder (walkRoot, destinationFolder);
+    if (! folder.admits (result))
+        return result;
 
     const auto* model = destination.replacesFile ? &destination.old : nullptr;
     std::string temporary;
     if (! writeTemporary (folder.descriptor(), temporary, data, size, model))
         return result;
+
+    // The bytes waited on the disk: the new name is given only in a folder the walk still reaches.
+    if (walkRoot != juce::File() && ! folder.admitsAgain (result))
+    {
+        const auto error = errno;
+        ::unlinkat (folder.descriptor(), temporary.c_str(), 0);
+        errno = error;
+        return result;
+    }
 
     if (::renameat (folder.descriptor(), temporary.c_str(), folder.descriptor(), name.c_str()) != 0)
     {
@@ -464,9 +475,17 @@ DurableWrite createFileDurably (const juce::File& target, const void* data, size
     if (! writeTemporary (folder.descriptor(), temporary, data, size, nullptr))
         return result;
 
-    // The new name is taken only while nothing stands there; where the file system has no such
-    // rename, a hard link gives the same promise.
+    // The new name is taken only while nothing stands there, and only in a folder the walk still
+    // reaches after the bytes waited on the disk; where the file system has no such rename, a hard
+    // link gives the same promise.
     const auto fd = folder.descriptor();
+    if (within != juce::File() && ! folder.admitsAgain (result))
+    {
+        const auto error = errno;
+        ::unlinkat (fd, temporary.c_str(), 0);
+        errno = error;
+        return result;
+    }
     auto named = ::renameat2 (fd, temporary.c_str(), fd, name.c_str(), RENAME_NOREPLACE) == 0;
     if (! named)
     {

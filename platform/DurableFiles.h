@@ -55,6 +55,8 @@ public:
     };
 
     FolderWithin (const juce::File& root, const juce::File& folder);
+    /** The same for paths given as bytes, which need not be UTF-8 (a folder below a moved one). */
+    FolderWithin (const std::string& root, const std::string& folder);
     ~FolderWithin();
     FolderWithin (const FolderWithin&) = delete;
     FolderWithin& operator= (const FolderWithin&) = delete;
@@ -68,7 +70,20 @@ public:
         for a link, errno otherwise. */
     bool admits (DurableWrite& result) const;
 
+    /** Walks from the root to the folder again, as the constructor did: open when that walk still
+        reaches the very folder held (by device and inode), throughLink when it meets a link now, and
+        failed when the folder is gone or another stands there (errno ESTALE). Another program may
+        swap a folder while an operation waits on the disk: each change after such a wait asks here
+        first, so it lands only in a folder that is still where the bank's walk leads. */
+    Status reachedAgain() const;
+
+    /** reachedAgain as admits tells it: true when still reached; else false with result's reason. */
+    bool admitsAgain (DurableWrite& result) const;
+
 private:
+    int walk (Status& status, int& error) const;
+
+    const std::string root, folder;
     int fd = -1;
     Status state = Status::failed;
     int failure = 0;
@@ -86,11 +101,14 @@ bool writeNewFileDurably (const juce::File& temporary, const void* data, size_t 
     leads to is replaced and the link stays; a link that leads nowhere, or to something that is not a
     regular file, is refused with a reason and nothing is written. With linksStayIn set, a link must
     also lead to a file inside that folder (where it really lies), else the write is refused with a
-    reason; when that cannot be told (a folder on the way up cannot be looked at), the write fails
-    with errno and no reason. With linksStayIn set, the folder of target is opened as FolderWithin
-    opens it: a folder on the way that is a link now refuses the write (throughFolderLink). The link is resolved once, and the write then works through a descriptor
-    of the folder that resolution found: a link changed meanwhile cannot turn the write to another
-    file. That descriptor needs no right to list the folder, so a folder the user may write and enter
+    reason; when that cannot be told (the folder's real path cannot be resolved), the write fails
+    with errno and no reason. With linksStayIn set, the folder the write goes to is opened as
+    FolderWithin opens it: target's own folder from linksStayIn, and for a link also the folder of the
+    file it leads to, from linksStayIn's real path. A folder on the way that is a link now refuses the
+    write (throughFolderLink), and so does one swapped while the bytes were synced, before they take
+    the name (the temporary file goes again). The link is resolved once, and the write then works
+    through a descriptor of the folder that resolution found: a link changed meanwhile cannot turn the
+    write to another file. That descriptor needs no right to list the folder, so a folder the user may write and enter
     but not list takes the write; its sync then cannot be made, and the write is unconfirmed. The
     bytes are written and synced under a temporary name beside the file that is replaced, with that
     file's mode and group (where the process may not set the group, without the group's rights),
@@ -103,8 +121,13 @@ DurableWrite replaceFileDurably (const juce::File& target, const void* data, siz
     under a hidden temporary name beside it, which then takes target's name only while nothing stands
     there (failed with errno EEXIST otherwise), and the folder is synced. With within set, the folder
     is opened as FolderWithin opens it, and a folder on the way that is a link now refuses the write
-    (throughFolderLink). */
+    (throughFolderLink), also when it became one while the bytes were synced (the temporary file goes
+    again). */
 DurableWrite createFileDurably (const juce::File& target, const void* data, size_t size, const juce::File& within = {});
+
+/** A fresh hidden name for an entry that is made before it takes its real name (".j294-" and eight
+    hexadecimal digits): it fits whatever that name is, and no listing shows it. */
+std::string temporaryEntryName();
 
 /** A fresh hidden name beside target for a file that is written before it takes target's place: a
     short fixed prefix and random digits, so it fits whatever target's name is, and no listing shows it
@@ -120,6 +143,9 @@ std::string temporaryPathIn (const std::string& folder);
     EOPNOTSUPP, as shared folders of virtual machines do) gives no more guarantee than that: the sync
     counts as done. */
 bool syncFolder (const juce::File& folder);
+
+/** syncFolder through a descriptor of the folder, of either kind (FolderWithin's among them). */
+bool syncFolderThrough (int folder);
 
 /** syncFolder for a folder given as a path of bytes. */
 bool syncFolderAt (const std::string& folder);

@@ -52,6 +52,31 @@ std::optional<Identity> fileAt (const std::string& path)
     return Identity { info.st_dev, info.st_ino };
 }
 
+/** The entry called name in the open folder itself; a link there is not followed. */
+std::optional<Identity> entryIn (int folder, const std::string& name)
+{
+    struct stat info {};
+    if (::fstatat (folder, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0)
+        return std::nullopt;
+    return Identity { info.st_dev, info.st_ino };
+}
+
+/** What the entry called name in the open folder leads to, every link followed from that folder. */
+std::optional<Identity> fileIn (int folder, const std::string& name)
+{
+    struct stat info {};
+    if (::fstatat (folder, name.c_str(), &info, 0) != 0)
+        return std::nullopt;
+    return Identity { info.st_dev, info.st_ino };
+}
+
+/** A path that names the entry through the open folder's descriptor, wherever that folder lies now,
+    for the calls that take only a path (resolving a link to its real path). */
+std::string pathThrough (int folder, const std::string& name)
+{
+    return "/proc/self/fd/" + std::to_string (folder) + "/" + name;
+}
+
 std::string pathOf (const juce::File& file)
 {
     return file.getFullPathName().toStdString();
@@ -59,8 +84,8 @@ std::string pathOf (const juce::File& file)
 
 std::string join (const std::string& folder, const std::string& relative)
 {
-    if (relative.empty())
-        return folder;
+    if (relative.empty() || folder.empty())
+        return folder + relative;
     return ! folder.empty() && folder.back() == '/' ? folder + relative : folder + "/" + relative;
 }
 
@@ -129,11 +154,11 @@ std::optional<std::string> realPath (const std::string& path)
     return std::string (resolved.get());
 }
 
-/** A link's text; nothing when path is no link. */
-std::optional<std::string> linkText (const std::string& path)
+/** The text of the link called name in the open folder; nothing when it is no link. */
+std::optional<std::string> linkTextIn (int folder, const char* name)
 {
     std::string text (PATH_MAX, '\0');
-    const auto length = ::readlink (path.c_str(), text.data(), text.size());
+    const auto length = ::readlinkat (folder, name, text.data(), text.size());
     if (length < 0 || static_cast<size_t> (length) >= text.size())
         return std::nullopt;
     text.resize (static_cast<size_t> (length));
@@ -217,11 +242,11 @@ std::optional<std::string> textLeadingTo (const std::string& folder, const LinkT
     return std::nullopt;
 }
 
-/** A new link with text in folder, under a hidden temporary name (as a save's, which no listing
-    shows), kept only when it leads to target's file and, with mustBePreset, stands
-    for a preset by the bank's link rule. Its path, or nothing; writeRefused then tells a folder that
+/** A new link with text in the open folder, under a hidden temporary name (as a save's, which no
+    listing shows), kept only when it leads to target's file and, with mustBePreset, stands for a
+    preset by the bank's link rule. Its name, or nothing; writeRefused then tells a folder that
     refused the write from a link that could not be made to lead there. */
-std::optional<std::string> makeCheckedLink (const std::string& folder, const std::string& text, const LinkTarget& target,
+std::optional<std::string> makeCheckedLink (int folder, const std::string& text, const LinkTarget& target,
                                              bool mustBePreset, bool& writeRefused)
 {
     writeRefused = false;
@@ -229,8 +254,8 @@ std::optional<std::string> makeCheckedLink (const std::string& folder, const std
     std::string temporary;
     for (int attempt = 1;; ++attempt)
     {
-        temporary = j294::temporaryPathIn (folder);
-        if (::symlink (text.c_str(), temporary.c_str()) == 0)
+        temporary = j294::temporaryEntryName();
+        if (::symlinkat (text.c_str(), folder, temporary.c_str()) == 0)
             break;
         if (errno != EEXIST || attempt == attempts)
         {
@@ -239,18 +264,23 @@ std::optional<std::string> makeCheckedLink (const std::string& folder, const std
         }
     }
 
-    auto leadsThere = fileAt (temporary) == target.file;
+    auto leadsThere = fileIn (folder, temporary) == target.file;
     if (leadsThere && mustBePreset)
-    {
-        const auto path = j294::textFromOutside (temporary.c_str());
-        leadsThere = path.has_value() && BankLinks (presetBankRoot()).presetBehind (juce::File (*path)) != juce::File();
-    }
+        leadsThere = BankLinks (presetBankRoot()).presetBehind (juce::File (pathThrough (folder, temporary))) != juce::File();
     if (! leadsThere)
     {
-        ::unlink (temporary.c_str());
+        ::unlinkat (folder, temporary.c_str(), 0);
         return std::nullopt;
     }
     return temporary;
+}
+
+/** Removes the entry called name from the open folder when it is still the one given (a move's own
+    link), and syncs the folder; an entry that took its place meanwhile is another's and stays. */
+void removeOwnEntry (int folder, const std::string& name, const std::optional<Identity>& own)
+{
+    if (own.has_value() && entryIn (folder, name) == own && ::unlinkat (folder, name.c_str(), 0) == 0)
+        j294::syncFolderThrough (folder);
 }
 
 /** A relative link below a folder about to move. */
@@ -259,13 +289,14 @@ struct FoundLink
     std::string below; // its folder's path below the moved folder, "" for that folder itself
     std::string name;
     std::string text;
+    Identity entry;    // the link itself, which keeps its identity through the folder's move
 };
 
 /** Collects the relative links below the folder open in reader, entering no link, the way the
     folder's contents are counted. False when the walk stopped at its limits or at a folder it could
     not open: links may then have been missed. */
-bool findRelativeLinks (j294::DirectoryReader& reader, const std::string& folder, const std::string& below, int depth,
-                        int& entriesLeft, std::vector<FoundLink>& found)
+bool findRelativeLinks (j294::DirectoryReader& reader, const std::string& below, int depth, int& entriesLeft,
+                        std::vector<FoundLink>& found)
 {
     if (! reader.isOpen())
         return false;
@@ -282,13 +313,15 @@ bool findRelativeLinks (j294::DirectoryReader& reader, const std::string& folder
             if (depth + 1 >= FolderContents::maxDepth)
                 return false;
             j294::DirectoryReader sub (reader, entry.rawName);
-            if (! findRelativeLinks (sub, folder, join (below, name), depth + 1, entriesLeft, found))
+            if (! findRelativeLinks (sub, join (below, name), depth + 1, entriesLeft, found))
                 return false;
         }
         else if (entry.kind == j294::EntryKind::link)
         {
-            if (const auto text = linkText (join (join (folder, below), name)); text.has_value() && isRelative (*text))
-                found.push_back ({ below, name, *text });
+            const auto text = linkTextIn (reader.descriptor(), entry.rawName);
+            const auto self = entryIn (reader.descriptor(), name);
+            if (text.has_value() && isRelative (*text) && self.has_value())
+                found.push_back ({ below, name, *text, *self });
         }
     }
     return true;
@@ -297,10 +330,28 @@ bool findRelativeLinks (j294::DirectoryReader& reader, const std::string& folder
 
 LinkKeepingMove movePresetKeepingLink (const juce::File& from, const juce::File& to)
 {
-    const auto renamed = [&] { return LinkKeepingMove { moveWithoutReplace (from, to) ? Outcome::moved : Outcome::notMoved }; };
+    const auto refused = [] (bool throughFolderLink) { return LinkKeepingMove { Outcome::notMoved, 0, throughFolderLink }; };
+    const auto renamed = [&]
+    {
+        const auto moved = moveWithoutReplace (from, to);
+        return LinkKeepingMove { moved ? Outcome::moved : Outcome::notMoved, 0, moved.throughFolderLink };
+    };
 
-    const auto fromPath = pathOf (from);
-    const auto text = linkText (fromPath);
+    // Both folders as the bank's walk reaches them, never through a folder that became a link.
+    const auto root = presetBankRoot();
+    const j294::FolderWithin fromFolder (root, from.getParentDirectory());
+    const j294::FolderWithin toFolder (root, to.getParentDirectory());
+    const auto metLink = [&fromFolder, &toFolder]
+    {
+        using Status = j294::FolderWithin::Status;
+        return fromFolder.status() == Status::throughLink || toFolder.status() == Status::throughLink;
+    };
+    if (! fromFolder.isOpen() || ! toFolder.isOpen())
+        return refused (metLink());
+
+    const auto name = from.getFileName().toStdString();
+    const auto newName = to.getFileName().toStdString();
+    const auto text = linkTextIn (fromFolder.descriptor(), name.c_str());
     // A file, or a link by an absolute path, is the same wherever it lies: renamed, it stays as it was.
     if (! text.has_value() || ! isRelative (*text))
         return renamed();
@@ -319,43 +370,61 @@ LinkKeepingMove movePresetKeepingLink (const juce::File& from, const juce::File&
     if (! newText.has_value())
         return { Outcome::linksNotKept, 1 };
 
+    const auto oldLink = entryIn (fromFolder.descriptor(), name);
     bool writeRefused = false;
-    const auto wasPreset = BankLinks (presetBankRoot()).presetBehind (from) != juce::File();
-    const auto made = makeCheckedLink (newFolder, *newText, *target, wasPreset, writeRefused);
+    const auto wasPreset = BankLinks (root).presetBehind (from) != juce::File();
+    const auto made = makeCheckedLink (toFolder.descriptor(), *newText, *target, wasPreset, writeRefused);
     if (! made.has_value())
-        return writeRefused ? LinkKeepingMove { Outcome::notMoved } : LinkKeepingMove { Outcome::linksNotKept, 1 };
+        return writeRefused ? refused (false) : LinkKeepingMove { Outcome::linksNotKept, 1 };
 
     // The new link takes its name only now, and never over an entry that appeared meanwhile; the old
     // one goes after it. In between the preset is in both places, which a power cut may leave behind,
     // rather than in neither.
-    if (! moveWithoutReplace (juce::File (juce::String::fromUTF8 (made->c_str())), to))
+    if (! presetbank_detail::renameWithoutReplaceAt (toFolder.descriptor(), *made, toFolder.descriptor(), newName))
     {
-        ::unlink (made->c_str());
-        return { Outcome::notMoved };
+        ::unlinkat (toFolder.descriptor(), made->c_str(), 0);
+        return refused (false);
     }
-    if (::unlink (fromPath.c_str()) != 0)
+    const auto newLink = entryIn (toFolder.descriptor(), newName);
+    j294::syncFolderThrough (toFolder.descriptor());
+
+    // The sync waited on the disk, and another program may have swapped a folder meanwhile: the old
+    // link goes only while both folders are still where the walk leads and it is still the link that
+    // moved. Else the new link goes again, and the preset stays where it was.
+    using Status = j294::FolderWithin::Status;
+    const auto fromNow = fromFolder.reachedAgain(), toNow = toFolder.reachedAgain();
+    if (fromNow != Status::open || toNow != Status::open || entryIn (fromFolder.descriptor(), name) != oldLink
+        || ::unlinkat (fromFolder.descriptor(), name.c_str(), 0) != 0)
     {
-        // The old folder refused the change: the new link goes again, so the preset is in one place.
-        ::unlink (pathOf (to).c_str());
-        j294::syncFolder (to.getParentDirectory());
-        return { Outcome::notMoved };
+        removeOwnEntry (toFolder.descriptor(), newName, newLink);
+        return refused (fromNow == Status::throughLink || toNow == Status::throughLink);
     }
-    j294::syncFolder (from.getParentDirectory());
+    j294::syncFolderThrough (fromFolder.descriptor());
     return { Outcome::moved };
 }
 
 LinkKeepingMove moveFolderKeepingLinks (const juce::File& from, const juce::File& to, int entryLimit)
 {
+    const auto rootPath = pathOf (presetBankRoot());
     const auto fromPath = foldedPath (pathOf (from));
     const auto toPath = foldedPath (pathOf (to));
+
+    // A folder that became a link is not the bank's: nothing below it is looked at or moved.
+    if (j294::FolderWithin (rootPath, fromPath).status() == j294::FolderWithin::Status::throughLink)
+        return { Outcome::notMoved, 0, true };
 
     std::vector<FoundLink> found;
     int entriesLeft = entryLimit;
     j294::DirectoryReader reader (from);
-    if (! findRelativeLinks (reader, fromPath, {}, 0, entriesLeft, found))
+    if (! findRelativeLinks (reader, {}, 0, entriesLeft, found))
         return { Outcome::tooLargeToCheck };
+    const auto folderMoved = [&]
+    {
+        const auto moved = moveWithoutReplace (from, to);
+        return LinkKeepingMove { moved ? Outcome::moved : Outcome::notMoved, 0, moved.throughFolderLink };
+    };
     if (found.empty())
-        return { moveWithoutReplace (from, to) ? Outcome::moved : Outcome::notMoved };
+        return folderMoved();
 
     const auto realFrom = realPath (fromPath);
     const auto realToParent = realPath (pathOf (to.getParentDirectory()));
@@ -398,8 +467,9 @@ LinkKeepingMove moveFolderKeepingLinks (const juce::File& from, const juce::File
     if (cannotKeep > 0)
         return { Outcome::linksNotKept, cannotKeep };
 
-    if (! moveWithoutReplace (from, to))
-        return { Outcome::notMoved };
+    auto result = folderMoved();
+    if (result.outcome != Outcome::moved)
+        return result;
 
     // A link written anew is a new entry: what a text must name is looked up through the links
     // replaced so far, so that a link leading to another link below the folder is judged rightly
@@ -411,45 +481,53 @@ LinkKeepingMove moveFolderKeepingLinks (const juce::File& from, const juce::File
         return known != replaced.end() ? known->second : entry;
     };
 
+    // The move waited on the disk, and another program may have swapped a folder below it meanwhile:
+    // each link's folder is reached anew by the walk, and a link is written anew only over the very
+    // link that moved, never through a folder that is a link now.
     std::set<std::string> changedFolders;
     const auto keep = [&] (const Planned& plan)
     {
-        const auto folder = join (toPath, plan.link.below);
-        auto target = plan.target;
-        target.entry = current (target.entry);
-        if (entryAt (join (folder, plan.link.text)) == target.entry)
-            return true;
-
-        const auto text = textLeadingTo (folder, target);
-        const auto linkPath = join (folder, plan.link.name);
-        const auto link = entryAt (linkPath);
-        if (! text.has_value() || ! link.has_value())
-            return false;
-        bool writeRefused = false;
-        const auto made = makeCheckedLink (folder, *text, target, plan.wasPreset, writeRefused);
-        if (! made.has_value())
-            return false;
-        // Replacing is right here: what is replaced is the moved link itself.
-        if (::rename (made->c_str(), linkPath.c_str()) != 0)
+        const auto folderPath = join (toPath, plan.link.below);
+        const j294::FolderWithin folder (rootPath, folderPath);
+        if (! folder.isOpen())
         {
-            ::unlink (made->c_str());
+            result.throughFolderLink |= folder.status() == j294::FolderWithin::Status::throughLink;
             return false;
         }
-        if (const auto fresh = entryAt (linkPath))
-            replaced[{ link->device, link->inode }] = *fresh;
-        changedFolders.insert (folder);
+        auto target = plan.target;
+        target.entry = current (target.entry);
+        if (entryAt (join (folderPath, plan.link.text)) == target.entry)
+            return true;
+
+        const auto text = textLeadingTo (folderPath, target);
+        if (! text.has_value() || entryIn (folder.descriptor(), plan.link.name) != plan.link.entry)
+            return false;
+        bool writeRefused = false;
+        const auto made = makeCheckedLink (folder.descriptor(), *text, target, plan.wasPreset, writeRefused);
+        if (! made.has_value())
+            return false;
+        // Replacing is right here: what is replaced is the moved link itself, checked just before.
+        if (entryIn (folder.descriptor(), plan.link.name) != plan.link.entry
+            || ::renameat (folder.descriptor(), made->c_str(), folder.descriptor(), plan.link.name.c_str()) != 0)
+        {
+            ::unlinkat (folder.descriptor(), made->c_str(), 0);
+            return false;
+        }
+        if (const auto fresh = entryIn (folder.descriptor(), plan.link.name))
+            replaced[{ plan.link.entry.device, plan.link.entry.inode }] = *fresh;
+        changedFolders.insert (folderPath);
         return true;
     };
 
     // The links judged to break first: a text that stays inside the folder may lead through one of
     // them, and holds again once that one is written anew.
-    int lost = 0;
     for (const auto judgedToBreak : { true, false })
         for (const auto& plan : planned)
             if (plan.judgedToBreak == judgedToBreak && ! keep (plan))
-                ++lost;
+                ++result.links;
 
-    for (const auto& folder : changedFolders)
-        j294::syncFolderAt (folder);
-    return { Outcome::moved, lost };
+    for (const auto& folderPath : changedFolders)
+        if (const j294::FolderWithin folder (rootPath, folderPath); folder.isOpen())
+            j294::syncFolderThrough (folder.descriptor());
+    return result;
 }

@@ -4,6 +4,7 @@
 #include "platform/DirectoryReader.h"
 #include "platform/DurableFiles.h"
 #include "platform/ProductConstants.h"
+#include "platform/UserFileRead.h"
 #include "platform/UserFolders.h"
 #include "presets/PresetTexts.h"
 
@@ -120,6 +121,24 @@ bool liesInFolder (const juce::File& folder, const juce::File& root)
     return realExisting == realRoot || realExisting.startsWith (realRoot == "/" ? realRoot : realRoot + "/");
 }
 
+juce::Result createFolderBelow (const juce::File& root, const juce::File& folder);
+
+/** Makes the bank root itself: the folders above it are not the bank's and are made as JUCE makes
+    them; the root is made through its parent's descriptor. */
+juce::Result createRootFolder (const juce::File& root)
+{
+    if (root.isDirectory())
+        return juce::Result::ok();
+    const auto parentFolder = root.getParentDirectory();
+    if (const auto above = parentFolder.createDirectory(); above.failed())
+        return above;
+    const j294::FolderWithin parent ({}, parentFolder);
+    const auto name = root.getFileName().toStdString();
+    if (! parent.isOpen() || (::mkdirat (parent.descriptor(), name.c_str(), 0777) != 0 && errno != EEXIST))
+        return juce::Result::fail (juce::String (std::strerror (errno)));
+    return root.isDirectory() ? juce::Result::ok() : juce::Result::fail ("Something that is no folder stands there.");
+}
+
 void seedBank (const juce::File& root, const juce::Array<juce::File>& factoryFolders)
 {
     juce::File source;
@@ -143,11 +162,15 @@ void seedBank (const juce::File& root, const juce::Array<juce::File>& factoryFol
         for (const auto& name : relativeNames)
             target = childInFolder (target, name);
 
-        if (target == juce::File() || target.existsAsFile())
+        if (target == juce::File() || j294::somethingAt (target))
             return;
-        if (! target.getParentDirectory().createDirectory())
+        // Every folder and file is made through the folder the bank's walk reaches, never by its
+        // path: another program may swap a folder of the new bank for a link while this copies.
+        if (createFolderBelow (root, target.getParentDirectory()).failed())
             return;
-        file.copyFileTo (target);
+        juce::MemoryBlock bytes;
+        if (file.loadFileAsData (bytes))
+            j294::createFileDurably (target, bytes.getData(), bytes.getSize(), root);
     });
 }
 } // namespace
@@ -358,9 +381,15 @@ bool hasVisibleEntries (const juce::File& folder)
 
 juce::Result createFolderInBank (const juce::File& folder)
 {
-    const auto root = presetBankRoot();
+    return createFolderBelow (presetBankRoot(), folder);
+}
+
+namespace
+{
+juce::Result createFolderBelow (const juce::File& root, const juce::File& folder)
+{
     if (folder == root)
-        return root.isDirectory() ? juce::Result::ok() : root.createDirectory();
+        return createRootFolder (root);
 
     // Each missing folder is made through its parent's descriptor, reached from the root without
     // entering a link, so a folder swapped for a link cannot place the new one outside the bank.
@@ -373,7 +402,7 @@ juce::Result createFolderInBank (const juce::File& folder)
         return juce::Result::fail ("That folder is not inside the preset bank.");
     if (parent->status() == j294::FolderWithin::Status::failed && parent->error() == ENOENT)
     {
-        if (const auto made = createFolderInBank (parentFolder); made.failed())
+        if (const auto made = createFolderBelow (root, parentFolder); made.failed())
             return made;
         parent.emplace (root, parentFolder);
     }
@@ -391,6 +420,7 @@ juce::Result createFolderInBank (const juce::File& folder)
         return juce::Result::ok();
     return juce::Result::fail (juce::String (std::strerror (error)));
 }
+} // namespace
 
 bool folderOnTheWayIsLink (const juce::File& folder)
 {
@@ -422,12 +452,8 @@ j294::DurableWrite moveWithoutReplace (const juce::File& from, const juce::File&
     if (! fromFolder.admits (result) || ! toFolder.admits (result))
         return result;
 
-    const auto source = from.getFileName().toStdString();
-    const auto destination = to.getFileName().toStdString();
     const auto fromFd = fromFolder.descriptor(), toFd = toFolder.descriptor();
-    const auto moved = ::renameat2 (fromFd, source.c_str(), toFd, destination.c_str(), RENAME_NOREPLACE) == 0
-                       || ((errno == EINVAL || errno == ENOSYS) && presetbank_detail::linkThenUnlinkAt (fromFd, source, toFd, destination));
-    if (! moved)
+    if (! presetbank_detail::renameWithoutReplaceAt (fromFd, from.getFileName().toStdString(), toFd, to.getFileName().toStdString()))
         return result;
 
     // Both folders' entries changed: synced, the move survives a power cut. The move itself is done
@@ -493,7 +519,7 @@ juce::File establishBankRoot (const juce::File& root, const juce::Array<juce::Fi
     const bool existed = ::lstat (root.getFullPathName().toRawUTF8(), &info) == 0;
 
     if (! existed)
-        root.createDirectory();
+        createRootFolder (root);
 
     if (! existed && root.isDirectory())
         seedBank (root, factoryFolders);
@@ -507,6 +533,12 @@ juce::Array<juce::File> factoryPresetFolders()
     for (const char* base : { "/usr/local/share", "/usr/share" })
         folders.add (juce::File (base).getChildFile ("Velloran").getChildFile (ProductNames::productName).getChildFile ("Presets"));
     return folders;
+}
+
+bool renameWithoutReplaceAt (int fromFolder, const std::string& from, int toFolder, const std::string& to)
+{
+    return ::renameat2 (fromFolder, from.c_str(), toFolder, to.c_str(), RENAME_NOREPLACE) == 0
+           || ((errno == EINVAL || errno == ENOSYS) && linkThenUnlinkAt (fromFolder, from, toFolder, to));
 }
 
 bool linkThenUnlinkAt (int fromFolder, const std::string& from, int toFolder, const std::string& to)

@@ -135,6 +135,11 @@ juce::Array<juce::File> factoryPresetFolders();
     folder, which cannot be moved without replacing in any other way. */
 bool linkThenUnlink (const juce::File& from, const juce::File& to);
 
+/** Renames the entry from in one folder to to in another (both given by descriptors), never
+    replacing an entry: RENAME_NOREPLACE, or linkThenUnlinkAt where the file system has none. The
+    core of moveWithoutReplace, for callers that hold their folders already. */
+bool renameWithoutReplaceAt (int fromFolder, const std::string& from, int toFolder, const std::string& to);
+
 /** linkThenUnlink for names in folders given by descriptors (or AT_FDCWD). */
 bool linkThenUnlinkAt (int fromFolder, const std::string& from, int toFolder, const std::string& to);
 }

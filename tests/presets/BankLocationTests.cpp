@@ -2,12 +2,17 @@
 #include "PresetTestSupport.h"
 
 #include "platform/DurableFiles.h"
+#include "platform/ProductConstants.h"
+#include "presets/BankLinkMoves.h"
 #include "presets/PresetBank.h"
+#include "presets/PresetFile.h"
 #include "presets/PresetTexts.h"
+#include "support/FailingSyncs.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -251,6 +256,157 @@ TEST (BankLocation, EveryWriteAndMoveRefusesAFolderOnTheWayThatIsALinkNow)
     const auto written = j294::replaceFileDurably (linkedRoot.getChildFile ("Sub/Inner.J294Preset"), "new", 3, linkedRoot);
     EXPECT_TRUE (written);
     EXPECT_EQ (realRoot.getChildFile ("Sub/Inner.J294Preset").loadFileAsString(), "new");
+}
+
+TEST (BankLocation, AFolderSwappedWhileAChangeWaitsOnTheDiskChangesNothingOutsideTheBank)
+{
+    // Another program (a sync or dotfile tool) moves a bank folder aside and puts a link to a folder
+    // outside the bank in its place, at the very moment an operation waits for the disk: at its
+    // first sync, or just before it starts. Outside, files of the same names wait. Whatever the
+    // operation still does must land in the bank's real folders or be undone: nothing outside
+    // changes, the preset stands in exactly one place of the bank, and no temporary name is left.
+    const auto outside = scratchFolder ("outside");
+    const auto ext = ProductNames::presetExtension;
+    const auto link = [] (const std::string& text, const juce::File& at)
+    {
+        at.getParentDirectory().createDirectory();
+        ASSERT_EQ (::symlink (text.c_str(), at.getFullPathName().toRawUTF8()), 0) << at.getFullPathName();
+    };
+    const auto told = [] (const LinkKeepingMove& move)
+    {
+        juce::String text (move.outcome == LinkKeepingMove::Outcome::moved ? "moved" : "not moved");
+        if (move.links > 0)
+            text << ", " << move.links << " link(s) not kept";
+        return move.throughFolderLink ? text + ", a folder on the way is a link" : text;
+    };
+    const auto contentsOf = [] (const juce::File& folder)
+    {
+        std::map<juce::String, std::string> contents;
+        for (auto& entry : j294test::treeEntries (folder, true, true))
+            contents[entry.path] = std::move (entry.bytes);
+        return contents;
+    };
+    PresetData record, changed;
+    record.params[ParameterIds::driveId] = 3.0f;
+    changed.params[ParameterIds::driveId] = 7.0f;
+    const auto factory = scratchFolder ("factory");
+    const auto newBank = home().getChildFile ("NewBank");
+
+    struct Case
+    {
+        const char* what;
+        juce::File bank;
+        std::function<void (const juce::File& bank)> make;
+        const char* swapped;  // the folder swapped, below the bank
+        int atSync;           // the sync it happens at; 0: just before the operation
+        std::function<juce::String (const juce::File& bank)> act;
+        const char* expected;
+        const char* preset;   // the name that must stand once in the bank (Real's own file aside); any one when null
+    };
+    const Case cases[] = {
+        { "the old folder of a link move", presetBankRoot(),
+          [&] (const juce::File& bank) { link ("../Real/x" + ext.toStdString(), bank.getChildFile ("A/x" + ext)); },
+          "A", 1, [&] (const juce::File& bank) { return told (movePresetKeepingLink (bank.getChildFile ("A/x" + ext), bank.getChildFile ("C/D/x" + ext))); },
+          "not moved, a folder on the way is a link", "x" },
+        { "a sub-folder of a moved folder", presetBankRoot(),
+          [&] (const juce::File& bank)
+          {
+              link ("../../Real/x" + ext.toStdString(), bank.getChildFile ("F/Sub/x" + ext));
+              bank.getChildFile ("G").createDirectory();
+          },
+          "G/F/Sub", 1, [&] (const juce::File& bank) { return told (moveFolderKeepingLinks (bank.getChildFile ("F"), bank.getChildFile ("G/F"))); },
+          "moved, 1 link(s) not kept, a folder on the way is a link", "x" },
+        { "the destination of a link move", presetBankRoot(),
+          [&] (const juce::File& bank) { link ("../Real/x" + ext.toStdString(), bank.getChildFile ("A/x" + ext)); },
+          "C/D", 1, [&] (const juce::File& bank) { return told (movePresetKeepingLink (bank.getChildFile ("A/x" + ext), bank.getChildFile ("C/D/x" + ext))); },
+          "not moved, a folder on the way is a link", "x" },
+        { "the destination of a link move, just before it", presetBankRoot(),
+          [&] (const juce::File& bank) { link ("../Real/x" + ext.toStdString(), bank.getChildFile ("A/x" + ext)); },
+          "C/D", 0, [&] (const juce::File& bank) { return told (movePresetKeepingLink (bank.getChildFile ("A/x" + ext), bank.getChildFile ("C/D/x" + ext))); },
+          "not moved, a folder on the way is a link", "x" },
+        { "the folder of the file a saved link leads to", presetBankRoot(),
+          [&] (const juce::File& bank)
+          {
+              ASSERT_TRUE (writePresetFile (bank.getChildFile ("B/x" + ext), record));
+              link ("../B/x" + ext.toStdString(), bank.getChildFile ("A/l" + ext));
+          },
+          "B", 1, [&] (const juce::File& bank) { return writePresetFile (bank.getChildFile ("A/l" + ext), changed).reason; },
+          folderLinkMessage.toRawUTF8(), "x" },
+        { "a folder of the factory presets' first copy", newBank,
+          [&] (const juce::File&)
+          {
+              makeFile (factory, "Pads/x" + ext, "factory");
+              makeFile (factory, "Pads/y" + ext, "factory");
+          },
+          "Pads", 2, [&] (const juce::File& bank) { return juce::String (presetbank_detail::establishBankRoot (bank, { factory }) == bank ? "" : "?"); },
+          "", nullptr },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        j294tools::removeTree (presetBankRoot());
+        j294tools::removeTree (newBank);
+        j294tools::removeTree (factory);
+        ASSERT_TRUE (presetBankRoot().createDirectory().wasOk());
+        makeFile (presetBankRoot(), "Real/x" + ext, "real");
+        ASSERT_TRUE (presetBankRoot().getChildFile ("C/D").createDirectory().wasOk());
+        for (const auto& name : { "x", "y", "l" })
+            makeFile (outside, name + ext, "the user's own");
+        c.make (c.bank);
+        const auto outsideBefore = contentsOf (outside);
+        const auto aside = c.bank.getChildFile ("Aside");
+        const auto swap = [&]
+        {
+            const auto folder = c.bank.getChildFile (c.swapped);
+            ASSERT_EQ (::rename (folder.getFullPathName().toRawUTF8(), aside.getFullPathName().toRawUTF8()), 0);
+            ASSERT_EQ (::symlink (outside.getFullPathName().toRawUTF8(), folder.getFullPathName().toRawUTF8()), 0);
+        };
+        const auto asideBefore = contentsOf (c.bank.getChildFile (c.swapped));
+
+        juce::String result;
+        if (c.atSync == 0)
+        {
+            swap();
+            result = c.act (c.bank);
+        }
+        else
+        {
+            const j294test::ActionAtSync swapping (c.atSync, swap);
+            result = c.act (c.bank);
+            EXPECT_TRUE (j294test::ActionAtSync::ran());
+        }
+
+        EXPECT_EQ (result, c.expected);
+        EXPECT_TRUE (contentsOf (outside) == outsideBefore) << "something outside the bank changed";
+
+        // Once in the bank: where the operation left it, or in the folder moved aside. The factory
+        // copy refuses whatever it meets behind the swap, so only the preset copied before it stands.
+        std::map<juce::String, int> places;
+        for (const auto& entry : j294test::treeEntries (c.bank))
+        {
+            const auto name = entry.path.fromLastOccurrenceOf ("/", false, false);
+            EXPECT_FALSE (name.startsWith (".j294-")) << "left behind: " << entry.path;
+            if (name.endsWith (ext) && ! entry.path.startsWith ("Real/"))
+                ++places[name.upToLastOccurrenceOf (ext, false, false)];
+        }
+        if (c.preset != nullptr)
+        {
+            EXPECT_EQ (places[c.preset], 1);
+        }
+        else
+        {
+            EXPECT_EQ (places.size(), 1u) << "the preset copied before the swap, and no other";
+        }
+        for (const auto& [name, count] : places)
+            EXPECT_EQ (count, 1) << name;
+
+        // The refused save left the preset behind the link as it was.
+        if (juce::String (c.swapped) == "B")
+        {
+            EXPECT_TRUE (contentsOf (aside) == asideBefore) << "the refused save changed the preset";
+        }
+    }
 }
 
 TEST (BankLocation, MoveWithoutReplaceNeverReplaces)

@@ -209,6 +209,11 @@ void VNBankBrowser::movePresetTo (const juce::String& path, int folderIndex)
     const auto movesLoaded = loaded.file == file;
     const auto loadedUnchanged = movesLoaded && ! isStale (file, loaded.stamp);
     const auto move = movePresetKeepingLink (file, target);
+    if (move.throughFolderLink)
+    {
+        setStatus (folderLinkMessage);
+        return;
+    }
     if (move.outcome == LinkKeepingMove::Outcome::linksNotKept)
     {
         setStatus ("Could not move " + name + " to " + where
@@ -299,6 +304,11 @@ void VNBankBrowser::moveFolderTo (const juce::String& path, int folderIndex)
         return;
     }
     const auto move = moveFolderKeepingLinks (src, target);
+    if (move.outcome != LinkKeepingMove::Outcome::moved && move.throughFolderLink)
+    {
+        setStatus (folderLinkMessage);
+        return;
+    }
     if (move.outcome == LinkKeepingMove::Outcome::linksNotKept)
     {
         setStatus ("Could not move folder " + name + " to " + where + ": " + juce::String (move.links)
@@ -328,8 +338,9 @@ void VNBankBrowser::moveFolderTo (const juce::String& path, int folderIndex)
 
     auto status = "Moved folder " + name + " to " + where + ", with everything in it.";
     if (move.links > 0)
-        status << " " << juce::String (move.links)
-               << " link(s) inside NO LONGER LEAD where they did: they could not be written anew for the new place.";
+        status << " " << juce::String (move.links) << " link(s) inside NO LONGER LEAD where they did: "
+               << (move.throughFolderLink ? "a folder on the way is now a link, and the bank does not follow links to folders."
+                                          : "they could not be written anew for the new place.");
     if (followed < 0)
         status << " " << juce::String (-followed)
                << " star(s) inside DID NOT FOLLOW: the destination folder's name holds a character the favorites list "

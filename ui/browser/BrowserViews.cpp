@@ -240,7 +240,7 @@ void VNBankBrowser::rebuildListing()
 
     const auto root = presetBankRoot();
     if (! root.exists())
-        root.createDirectory();
+        createFolderInBank (root);
 
     juce::StringArray subFolders;
     collectFolders (root, subFolders);

@@ -2,6 +2,7 @@
 #include "BrowserTestSupport.h"
 
 #include "presets/PresetTexts.h"
+#include "support/FailingSyncs.h"
 
 #include <climits>
 #include <map>
@@ -623,6 +624,72 @@ TEST (BrowserMoving, AFolderDraggedElsewhereKeepsTheRelativeLinksThatLeadOutOfIt
     driver.click (rowCentre (b, b.folderList, f.rowFor ("Bass/Deep/Mine")));
     dispatchFor (30);
     clickToLoadTheTarget (f, driver, moved);
+}
+
+TEST (BrowserMoving, DragsThatKeepLinksChangeNothingOutsideTheBankWhenAFolderIsSwappedMeanwhile)
+{
+    // A relative link dragged onto a deeper folder, and a folder holding one dragged there. While the
+    // move waits for the disk to confirm it, another program (a sync or dotfile tool) moves a folder of
+    // it aside and puts a link to a folder outside the bank in its place, where a file of the same
+    // name waits. Nothing outside may change, and the preset stands in exactly one place of the bank.
+    J294_NEEDS_DISPLAY();
+    const auto middleDot = juce::String (juce::CharPointer_UTF8 (" \xc2\xb7 "));
+    struct Case
+    {
+        const char* what;
+        const char* linkAt;   // the relative link, below the bank root
+        std::string text;
+        const char* dragged;  // the folder dragged, or null for the link's row
+        const char* swapped;  // the folder swapped at the move's first sync
+        juce::String expected;
+    };
+    const Case cases[] = {
+        { "the link, its old folder swapped", "Mine/Linked", "../Shared/Target.J294Preset", nullptr, "Mine", folderLinkMessage },
+        { "a folder holding it, its sub-folder swapped", "Mine/Sub/Linked", "../../Shared/Target.J294Preset", "Mine",
+          "Bass/Deep/Mine/Sub",
+          "Moved folder \"Mine\" to \"Bass" + middleDot + "Deep\", with everything in it. 1 link(s) inside NO LONGER LEAD "
+          "where they did: a folder on the way is now a link, and the bank does not follow links to folders." },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        MovingFixture f;
+        auto& b = *f.browser;
+        writePreset ("Shared/Target", {}, {}, -7.5f);
+        const auto link = presetAt (c.linkAt);
+        ASSERT_TRUE (link.getParentDirectory().createDirectory());
+        ASSERT_EQ (::symlink (c.text.c_str(), link.getFullPathName().toRawUTF8()), 0);
+        ASSERT_TRUE (outsideFolder().getChildFile ("Linked" + ProductNames::presetExtension).replaceWithText ("the user's own"));
+        const auto outsideBefore = treeBytes (outsideFolder());
+        widgettest::DesktopDriver driver (b);
+        b.rebuildView();
+        if (c.dragged == nullptr)
+            b.showFolder (b.findFolderIndex (link.getParentDirectory()));
+
+        const auto swap = [&c]
+        {
+            const auto folder = bankPath (c.swapped);
+            ASSERT_EQ (::rename (folder.getFullPathName().toRawUTF8(), bankPath ("Aside").getFullPathName().toRawUTF8()), 0);
+            ASSERT_EQ (::symlink (outsideFolder().getFullPathName().toRawUTF8(), folder.getFullPathName().toRawUTF8()), 0);
+        };
+        {
+            const j294test::ActionAtSync swapping (1, swap);
+            const auto from = c.dragged == nullptr ? rowCentre (b, b.presetList, f.rowOf ("Linked"))
+                                                   : rowCentre (b, b.folderList, f.rowFor (c.dragged));
+            dragThroughWindow (driver, from, rowCentre (b, b.folderList, f.rowFor ("Bass/Deep")));
+            EXPECT_TRUE (j294test::ActionAtSync::ran());
+        }
+
+        EXPECT_EQ (f.status(), c.expected);
+        EXPECT_EQ (treeBytes (outsideFolder()), outsideBefore) << "something outside the bank changed";
+        int places = 0;
+        for (const auto& [path, bytes] : treeBytes (presetBankRoot()))
+        {
+            EXPECT_FALSE (path.fromLastOccurrenceOf ("/", false, false).startsWith (".j294-")) << "left behind: " << path;
+            places += path.endsWith ("/Linked" + ProductNames::presetExtension) ? 1 : 0;
+        }
+        EXPECT_EQ (places, 1) << "the preset stands once in the bank";
+    }
 }
 
 TEST (BrowserMoving, ALinkThatCannotLeadToItsPresetFromTheDestinationStaysAndTheStatusSaysWhy)
