@@ -404,8 +404,8 @@ DurableWrite replaceFileDurably (const juce::File& target, const void* data, siz
     }
 
     const auto name = namePart (destination.path);
-    const auto destinationFolder = juce::File (juce::String::fromUTF8 (folderPart (destination.path).c_str()));
-    auto walkRoot = linksStayIn;
+    // Paths as bytes from here: what a link resolves to need not be UTF-8.
+    std::string walkRoot = linksStayIn.getFullPathName().toStdString();
     if (destination.throughLink && linksStayIn != juce::File())
     {
         // The link's own folder must be reached without a link, as any other.
@@ -414,25 +414,24 @@ DurableWrite replaceFileDurably (const juce::File& target, const void* data, siz
         // The file the link leads to lies by its real path, which must lie below the real path of
         // the folder it has to stay in; its folder is then reached from there by the same walk, so a
         // folder on the way swapped since the link was resolved is met as a link.
-        const std::unique_ptr<char, decltype (&std::free)> realRoot (::realpath (linksStayIn.getFullPathName().toRawUTF8(), nullptr), &std::free);
+        const std::unique_ptr<char, decltype (&std::free)> realRoot (::realpath (walkRoot.c_str(), nullptr), &std::free);
         if (realRoot == nullptr)
             return result;
-        const auto realRootPath = std::string (realRoot.get());
-        const auto prefix = realRootPath == "/" ? realRootPath : realRootPath + "/";
+        walkRoot = realRoot.get();
+        const auto prefix = walkRoot == "/" ? walkRoot : walkRoot + "/";
         if (destination.path.compare (0, prefix.size(), prefix) != 0)
         {
             result.reason = "it is a link that leads out of its folder";
             errno = EACCES;
             return result;
         }
-        walkRoot = juce::File (juce::String::fromUTF8 (realRootPath.c_str()));
     }
     else if (destination.throughLink)
     {
-        walkRoot = juce::File();
+        walkRoot.clear();
     }
 
-    const FolderWithin folder (walkRoot, destinationFolder);
+    const FolderWithin folder (walkRoot, folderPart (destination.path));
     if (! folder.admits (result))
         return result;
 
@@ -442,7 +441,7 @@ DurableWrite replaceFileDurably (const juce::File& target, const void* data, siz
         return result;
 
     // The bytes waited on the disk: the new name is given only in a folder the walk still reaches.
-    if (walkRoot != juce::File() && ! folder.admitsAgain (result))
+    if (! walkRoot.empty() && ! folder.admitsAgain (result))
     {
         const auto error = errno;
         ::unlinkat (folder.descriptor(), temporary.c_str(), 0);

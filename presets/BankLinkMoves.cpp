@@ -338,16 +338,12 @@ LinkKeepingMove movePresetKeepingLink (const juce::File& from, const juce::File&
     };
 
     // Both folders as the bank's walk reaches them, never through a folder that became a link.
+    using Status = j294::FolderWithin::Status;
     const auto root = presetBankRoot();
     const j294::FolderWithin fromFolder (root, from.getParentDirectory());
     const j294::FolderWithin toFolder (root, to.getParentDirectory());
-    const auto metLink = [&fromFolder, &toFolder]
-    {
-        using Status = j294::FolderWithin::Status;
-        return fromFolder.status() == Status::throughLink || toFolder.status() == Status::throughLink;
-    };
     if (! fromFolder.isOpen() || ! toFolder.isOpen())
-        return refused (metLink());
+        return refused (fromFolder.status() == Status::throughLink || toFolder.status() == Status::throughLink);
 
     const auto name = from.getFileName().toStdString();
     const auto newName = to.getFileName().toStdString();
@@ -391,7 +387,6 @@ LinkKeepingMove movePresetKeepingLink (const juce::File& from, const juce::File&
     // The sync waited on the disk, and another program may have swapped a folder meanwhile: the old
     // link goes only while both folders are still where the walk leads and it is still the link that
     // moved. Else the new link goes again, and the preset stays where it was.
-    using Status = j294::FolderWithin::Status;
     const auto fromNow = fromFolder.reachedAgain(), toNow = toFolder.reachedAgain();
     if (fromNow != Status::open || toNow != Status::open || entryIn (fromFolder.descriptor(), name) != oldLink
         || ::unlinkat (fromFolder.descriptor(), name.c_str(), 0) != 0)

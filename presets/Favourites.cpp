@@ -146,26 +146,7 @@ bool isFavourite (const juce::File& file)
 
 bool toggleFavourite (const juce::File& file, juce::String& error)
 {
-    error.clear();
-    const auto key = bankKeyForFile (file);
-    if (key.isEmpty())
-    {
-        error = FavouriteMessages::cannotStar;
-        return false;
-    }
-
-    auto list = loadFavourites();
-    const auto index = list.indexOf (key, true);
-    const auto wasStarred = index >= 0;
-    if (wasStarred)
-        list.remove (index);
-    else
-        list.add (key);
-
-    if (saveFavourites (list))
-        return ! wasStarred;
-    error = FavouriteMessages::cannotSave;
-    return wasStarred;
+    return setFavourite (file, ! isFavourite (file), error);
 }
 
 bool setFavourite (const juce::File& file, bool starred, juce::String& error)

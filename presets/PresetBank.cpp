@@ -551,9 +551,18 @@ bool linkThenUnlinkAt (int fromFolder, const std::string& from, int toFolder, co
     if (::linkat (fromFolder, from.c_str(), toFolder, to.c_str(), 0) != 0)
         return false;
 
-    if (::unlinkat (fromFolder, from.c_str(), 0) != 0)
+    // Each name goes only while it still names the entry that was linked: another program may have
+    // put something else at either meanwhile.
+    const auto stillTheEntry = [&info] (int folder, const std::string& name)
     {
-        ::unlinkat (toFolder, to.c_str(), 0);
+        struct stat now {};
+        return ::fstatat (folder, name.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0 && now.st_dev == info.st_dev
+               && now.st_ino == info.st_ino;
+    };
+    if (! stillTheEntry (fromFolder, from) || ::unlinkat (fromFolder, from.c_str(), 0) != 0)
+    {
+        if (stillTheEntry (toFolder, to))
+            ::unlinkat (toFolder, to.c_str(), 0);
         return false;
     }
     return true;

@@ -286,6 +286,12 @@ TEST (BankLocation, AFolderSwappedWhileAChangeWaitsOnTheDiskChangesNothingOutsid
             contents[entry.path] = std::move (entry.bytes);
         return contents;
     };
+    // A/x, a relative link to Real/x, and its move to C/D.
+    const auto linkInA = [&] (const juce::File& bank) { link ("../Real/x" + ext.toStdString(), bank.getChildFile ("A/x" + ext)); };
+    const auto moveToD = [&] (const juce::File& bank)
+    {
+        return told (movePresetKeepingLink (bank.getChildFile ("A/x" + ext), bank.getChildFile ("C/D/x" + ext)));
+    };
     PresetData record, changed;
     record.params[ParameterIds::driveId] = 3.0f;
     changed.params[ParameterIds::driveId] = 7.0f;
@@ -304,10 +310,7 @@ TEST (BankLocation, AFolderSwappedWhileAChangeWaitsOnTheDiskChangesNothingOutsid
         const char* preset;   // the name that must stand once in the bank (Real's own file aside); any one when null
     };
     const Case cases[] = {
-        { "the old folder of a link move", presetBankRoot(),
-          [&] (const juce::File& bank) { link ("../Real/x" + ext.toStdString(), bank.getChildFile ("A/x" + ext)); },
-          "A", 1, [&] (const juce::File& bank) { return told (movePresetKeepingLink (bank.getChildFile ("A/x" + ext), bank.getChildFile ("C/D/x" + ext))); },
-          "not moved, a folder on the way is a link", "x" },
+        { "the old folder of a link move", presetBankRoot(), linkInA, "A", 1, moveToD, "not moved, a folder on the way is a link", "x" },
         { "a sub-folder of a moved folder", presetBankRoot(),
           [&] (const juce::File& bank)
           {
@@ -316,13 +319,8 @@ TEST (BankLocation, AFolderSwappedWhileAChangeWaitsOnTheDiskChangesNothingOutsid
           },
           "G/F/Sub", 1, [&] (const juce::File& bank) { return told (moveFolderKeepingLinks (bank.getChildFile ("F"), bank.getChildFile ("G/F"))); },
           "moved, 1 link(s) not kept, a folder on the way is a link", "x" },
-        { "the destination of a link move", presetBankRoot(),
-          [&] (const juce::File& bank) { link ("../Real/x" + ext.toStdString(), bank.getChildFile ("A/x" + ext)); },
-          "C/D", 1, [&] (const juce::File& bank) { return told (movePresetKeepingLink (bank.getChildFile ("A/x" + ext), bank.getChildFile ("C/D/x" + ext))); },
-          "not moved, a folder on the way is a link", "x" },
-        { "the destination of a link move, just before it", presetBankRoot(),
-          [&] (const juce::File& bank) { link ("../Real/x" + ext.toStdString(), bank.getChildFile ("A/x" + ext)); },
-          "C/D", 0, [&] (const juce::File& bank) { return told (movePresetKeepingLink (bank.getChildFile ("A/x" + ext), bank.getChildFile ("C/D/x" + ext))); },
+        { "the destination of a link move", presetBankRoot(), linkInA, "C/D", 1, moveToD, "not moved, a folder on the way is a link", "x" },
+        { "the destination of a link move, just before it", presetBankRoot(), linkInA, "C/D", 0, moveToD,
           "not moved, a folder on the way is a link", "x" },
         { "the folder of the file a saved link leads to", presetBankRoot(),
           [&] (const juce::File& bank)
