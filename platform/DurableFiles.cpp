@@ -68,6 +68,14 @@ struct OpenFolder
     const int fd;
 };
 
+/** Removes a temporary entry of the write's own after a failure, keeping errno: it tells why. */
+void discard (int folder, const char* name)
+{
+    const auto error = errno;
+    ::unlinkat (folder, name, 0);
+    errno = error;
+}
+
 /** Creates the file name in the folder (which must not hold it), writes and syncs the bytes and
     closes it; on any failure removes it again, errno kept. With a model, the new file takes the
     model's group (where the process may set it) and mode before a byte is written: it starts private,
@@ -92,9 +100,7 @@ bool writeNewFile (int folder, const char* name, const void* data, size_t size, 
     const auto closed = ::close (fd) == 0;
     if (written && closed)
         return true;
-    const auto error = errno;
-    ::unlinkat (folder, name, 0);
-    errno = error;
+    discard (folder, name);
     return false;
 }
 
@@ -294,32 +300,26 @@ FolderWithin::Status FolderWithin::reachedAgain() const
     return same ? Status::open : Status::failed;
 }
 
-bool FolderWithin::admitsAgain (DurableWrite& result) const
-{
-    switch (reachedAgain())
-    {
-        case Status::open: return true;
-        case Status::throughLink:
-            result.reason = folderLinkReason;
-            result.throughFolderLink = true;
-            errno = ELOOP;
-            return false;
-        case Status::failed: return false;
-    }
-    return false;
-}
-
 bool FolderWithin::admits (DurableWrite& result) const
 {
-    if (state == Status::throughLink)
+    if (state != Status::open)
+        errno = failure;
+    return admitted (state, result);
+}
+
+bool FolderWithin::admitsAgain (DurableWrite& result) const
+{
+    return admitted (reachedAgain(), result);
+}
+
+bool FolderWithin::admitted (Status status, DurableWrite& result)
+{
+    if (status == Status::throughLink)
     {
         result.reason = folderLinkReason;
         result.throughFolderLink = true;
     }
-    if (state == Status::open)
-        return true;
-    errno = failure;
-    return false;
+    return status == Status::open;
 }
 
 void syncFolderAfter (DurableWrite& result, int folder)
@@ -441,19 +441,10 @@ DurableWrite replaceFileDurably (const juce::File& target, const void* data, siz
         return result;
 
     // The bytes waited on the disk: the new name is given only in a folder the walk still reaches.
-    if (! walkRoot.empty() && ! folder.admitsAgain (result))
+    if ((! walkRoot.empty() && ! folder.admitsAgain (result))
+        || ::renameat (folder.descriptor(), temporary.c_str(), folder.descriptor(), name.c_str()) != 0)
     {
-        const auto error = errno;
-        ::unlinkat (folder.descriptor(), temporary.c_str(), 0);
-        errno = error;
-        return result;
-    }
-
-    if (::renameat (folder.descriptor(), temporary.c_str(), folder.descriptor(), name.c_str()) != 0)
-    {
-        const auto error = errno;
-        ::unlinkat (folder.descriptor(), temporary.c_str(), 0);
-        errno = error;
+        discard (folder.descriptor(), temporary.c_str());
         return result;
     }
 
@@ -480,9 +471,7 @@ DurableWrite createFileDurably (const juce::File& target, const void* data, size
     const auto fd = folder.descriptor();
     if (within != juce::File() && ! folder.admitsAgain (result))
     {
-        const auto error = errno;
-        ::unlinkat (fd, temporary.c_str(), 0);
-        errno = error;
+        discard (fd, temporary.c_str());
         return result;
     }
     auto named = ::renameat2 (fd, temporary.c_str(), fd, name.c_str(), RENAME_NOREPLACE) == 0;
@@ -490,9 +479,7 @@ DurableWrite createFileDurably (const juce::File& target, const void* data, size
     {
         if (errno == EINVAL || errno == ENOSYS)
             named = ::linkat (fd, temporary.c_str(), fd, name.c_str(), 0) == 0;
-        const auto error = errno;
-        ::unlinkat (fd, temporary.c_str(), 0);
-        errno = error;
+        discard (fd, temporary.c_str());
         if (! named)
             return result;
     }

@@ -82,6 +82,8 @@ public:
 
 private:
     int walk (Status& status, int& error) const;
+    /** True when open; for a link, result gets its reason (errno tells the rest). */
+    static bool admitted (Status status, DurableWrite& result);
 
     const std::string root, folder;
     int fd = -1;

@@ -275,6 +275,14 @@ std::optional<std::string> makeCheckedLink (int folder, const std::string& text,
     return temporary;
 }
 
+/** Moves from to to exactly as it is, by moveWithoutReplace: a file, or a link whose text holds
+    from the new place too. */
+LinkKeepingMove movedAsItIs (const juce::File& from, const juce::File& to)
+{
+    const auto moved = moveWithoutReplace (from, to);
+    return { moved ? Outcome::moved : Outcome::notMoved, 0, moved.throughFolderLink };
+}
+
 /** Removes the entry called name from the open folder when it is still the one given (a move's own
     link), and syncs the folder; an entry that took its place meanwhile is another's and stays. */
 void removeOwnEntry (int folder, const std::string& name, const std::optional<Identity>& own)
@@ -331,11 +339,6 @@ bool findRelativeLinks (j294::DirectoryReader& reader, const std::string& below,
 LinkKeepingMove movePresetKeepingLink (const juce::File& from, const juce::File& to)
 {
     const auto refused = [] (bool throughFolderLink) { return LinkKeepingMove { Outcome::notMoved, 0, throughFolderLink }; };
-    const auto renamed = [&]
-    {
-        const auto moved = moveWithoutReplace (from, to);
-        return LinkKeepingMove { moved ? Outcome::moved : Outcome::notMoved, 0, moved.throughFolderLink };
-    };
 
     // Both folders as the bank's walk reaches them, never through a folder that became a link.
     using Status = j294::FolderWithin::Status;
@@ -350,7 +353,7 @@ LinkKeepingMove movePresetKeepingLink (const juce::File& from, const juce::File&
     const auto text = linkTextIn (fromFolder.descriptor(), name.c_str());
     // A file, or a link by an absolute path, is the same wherever it lies: renamed, it stays as it was.
     if (! text.has_value() || ! isRelative (*text))
-        return renamed();
+        return movedAsItIs (from, to);
 
     const auto target = targetOf (pathOf (from.getParentDirectory()), *text);
     if (! target.has_value() || ! target->file.has_value())
@@ -360,7 +363,7 @@ LinkKeepingMove movePresetKeepingLink (const juce::File& from, const juce::File&
     // Into a folder from which the text names the same entry (a sibling at the same depth), the link
     // moves exactly as it is.
     if (entryAt (join (newFolder, *text)) == target->entry)
-        return renamed();
+        return movedAsItIs (from, to);
 
     const auto newText = textLeadingTo (newFolder, *target);
     if (! newText.has_value())
@@ -413,13 +416,8 @@ LinkKeepingMove moveFolderKeepingLinks (const juce::File& from, const juce::File
     j294::DirectoryReader reader (from);
     if (! findRelativeLinks (reader, {}, 0, entriesLeft, found))
         return { Outcome::tooLargeToCheck };
-    const auto folderMoved = [&]
-    {
-        const auto moved = moveWithoutReplace (from, to);
-        return LinkKeepingMove { moved ? Outcome::moved : Outcome::notMoved, 0, moved.throughFolderLink };
-    };
     if (found.empty())
-        return folderMoved();
+        return movedAsItIs (from, to);
 
     const auto realFrom = realPath (fromPath);
     const auto realToParent = realPath (pathOf (to.getParentDirectory()));
@@ -462,7 +460,7 @@ LinkKeepingMove moveFolderKeepingLinks (const juce::File& from, const juce::File
     if (cannotKeep > 0)
         return { Outcome::linksNotKept, cannotKeep };
 
-    auto result = folderMoved();
+    auto result = movedAsItIs (from, to);
     if (result.outcome != Outcome::moved)
         return result;
 

@@ -279,13 +279,6 @@ TEST (BankLocation, AFolderSwappedWhileAChangeWaitsOnTheDiskChangesNothingOutsid
             text << ", " << move.links << " link(s) not kept";
         return move.throughFolderLink ? text + ", a folder on the way is a link" : text;
     };
-    const auto contentsOf = [] (const juce::File& folder)
-    {
-        std::map<juce::String, std::string> contents;
-        for (auto& entry : j294test::treeEntries (folder, true, true))
-            contents[entry.path] = std::move (entry.bytes);
-        return contents;
-    };
     // A/x, a relative link to Real/x, and its move to C/D.
     const auto linkInA = [&] (const juce::File& bank) { link ("../Real/x" + ext.toStdString(), bank.getChildFile ("A/x" + ext)); };
     const auto moveToD = [&] (const juce::File& bank)
@@ -352,7 +345,7 @@ TEST (BankLocation, AFolderSwappedWhileAChangeWaitsOnTheDiskChangesNothingOutsid
         for (const auto& name : { "x", "y", "l" })
             makeFile (outside, name + ext, "the user's own");
         c.make (c.bank);
-        const auto outsideBefore = contentsOf (outside);
+        const auto outsideBefore = j294test::treeBytes (outside);
         const auto aside = c.bank.getChildFile ("Aside");
         const auto swap = [&]
         {
@@ -360,7 +353,7 @@ TEST (BankLocation, AFolderSwappedWhileAChangeWaitsOnTheDiskChangesNothingOutsid
             ASSERT_EQ (::rename (folder.getFullPathName().toRawUTF8(), aside.getFullPathName().toRawUTF8()), 0);
             ASSERT_EQ (::symlink (outside.getFullPathName().toRawUTF8(), folder.getFullPathName().toRawUTF8()), 0);
         };
-        const auto asideBefore = contentsOf (c.bank.getChildFile (c.swapped));
+        const auto asideBefore = j294test::treeBytes (c.bank.getChildFile (c.swapped));
 
         juce::String result;
         if (c.atSync == 0)
@@ -376,7 +369,7 @@ TEST (BankLocation, AFolderSwappedWhileAChangeWaitsOnTheDiskChangesNothingOutsid
         }
 
         EXPECT_EQ (result, c.expected);
-        EXPECT_TRUE (contentsOf (outside) == outsideBefore) << "something outside the bank changed";
+        EXPECT_TRUE (j294test::treeBytes (outside) == outsideBefore) << "something outside the bank changed";
 
         // Once in the bank: where the operation left it, or in the folder moved aside. The factory
         // copy refuses whatever it meets behind the swap, so only the preset copied before it stands.
@@ -402,7 +395,7 @@ TEST (BankLocation, AFolderSwappedWhileAChangeWaitsOnTheDiskChangesNothingOutsid
         // The refused save left the preset behind the link as it was.
         if (juce::String (c.swapped) == "B")
         {
-            EXPECT_TRUE (contentsOf (aside) == asideBefore) << "the refused save changed the preset";
+            EXPECT_TRUE (j294test::treeBytes (aside) == asideBefore) << "the refused save changed the preset";
         }
     }
 }

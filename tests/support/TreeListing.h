@@ -11,7 +11,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
-#include <functional>
+#include <map>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -93,5 +93,15 @@ inline std::vector<TreeEntry> treeEntries (const juce::File& folder, bool recurs
     j294::DirectoryReader reader (folder);
     tree_detail::walk (reader, {}, recursive, withBytes, entries);
     return entries;
+}
+
+/** Every entry below folder by its path, links listed but not entered, with each regular file's
+    bytes: two snapshots compare equal when nothing below the folder changed. */
+inline std::map<juce::String, std::string> treeBytes (const juce::File& folder)
+{
+    std::map<juce::String, std::string> bytes;
+    for (auto& entry : treeEntries (folder, true, true))
+        bytes[entry.path] = std::move (entry.bytes);
+    return bytes;
 }
 } // namespace j294test

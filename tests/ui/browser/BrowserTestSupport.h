@@ -18,9 +18,7 @@
 
 #include <gtest/gtest.h>
 
-#include <map>
 #include <memory>
-#include <string>
 #include <sys/stat.h>
 
 namespace browsertest
@@ -73,14 +71,7 @@ inline void dispatchFor (int milliseconds)
     juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
 }
 
-/** Every file and folder below the folder, links listed but not entered, with the bytes of each file. */
-inline std::map<juce::String, std::string> treeBytes (const juce::File& folder)
-{
-    std::map<juce::String, std::string> bytes;
-    for (auto& entry : j294test::treeEntries (folder, true, true))
-        bytes[entry.path] = std::move (entry.bytes);
-    return bytes;
-}
+using j294test::treeBytes;
 
 /** Where a person clicks a preset row, in the browser's coordinates: on its name, or on its star. */
 inline juce::Point<float> rowPoint (VNBankBrowser& b, int row, bool onStar)
