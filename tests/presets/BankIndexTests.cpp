@@ -2,6 +2,7 @@
 // folders, deep banks and the fingerprint.
 #include "PresetTestSupport.h"
 #include "support/AsNobody.h"
+#include "support/FewDescriptors.h"
 
 #include "presets/BankIndex.h"
 #include "presets/Favourites.h"
@@ -13,9 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace presettest;
@@ -321,14 +320,8 @@ TEST (BankIndex, ABankNestedDeeperThanTheDescriptorLimitIsScannedToTheBottom)
     int noBudget = 0;
     const auto fingerprint = scanBankFolder (root, root, nullptr, nullptr, nullptr, noBudget);
 
-    // In a child process, so that the lowered limit ends with it.
-    const pid_t child = ::fork();
-    ASSERT_GE (child, 0);
-    if (child == 0)
+    EXPECT_TRUE (j294test::passesWithFewDescriptors (64, [&]
     {
-        const rlimit few { 64, 64 };
-        if (::setrlimit (RLIMIT_NOFILE, &few) != 0)
-            ::_exit (2);
         BankIndex index;
         const bool complete = rebuildIndex (root, nullptr, index, nullptr, BankScan::readBudget);
         const auto found = index.byPath.find (bottom.getFullPathName());
@@ -338,11 +331,8 @@ TEST (BankIndex, ABankNestedDeeperThanTheDescriptorLimitIsScannedToTheBottom)
         if (! asExpected)
             std::fprintf (stderr, "%d entries, %d folders unread, fingerprint %s\n", (int) index.entries.size(),
                           index.unreadableFolders, index.fingerprint == fingerprint ? "same" : "differs");
-        ::_exit (asExpected ? 0 : 1);
-    }
-    int status = 0;
-    ::waitpid (child, &status, 0);
-    EXPECT_TRUE (WIFEXITED (status) && WEXITSTATUS (status) == 0);
+        return asExpected;
+    }));
 }
 
 TEST (BankIndex, FoldersTheScanCannotOpenAreCountedAndTheirPresetsLeftOut)

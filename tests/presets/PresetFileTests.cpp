@@ -6,12 +6,12 @@
 #include "presets/PresetFile.h"
 #include "presets/PresetRules.h"
 #include "presets/SavePlanning.h"
+#include "support/AsNobody.h"
 #include "support/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace presettest;
@@ -212,7 +212,7 @@ TEST (PresetFile, TheLongestNameTheRulesAllowSavesEveryTime)
 
 TEST (PresetFile, ReadOnlyTargetIsRefusedForOrdinaryUsers)
 {
-    // Root may write anything, so the check runs in a child process as the unprivileged "nobody".
+    // Root may write anything, so the check runs as the unprivileged "nobody".
     const j294test::ScratchFolder scratch ("readonly");
     const auto folder = scratch.get();
     ASSERT_TRUE (folder.isDirectory());
@@ -220,21 +220,12 @@ TEST (PresetFile, ReadOnlyTargetIsRefusedForOrdinaryUsers)
     ::chmod (folder.getFullPathName().toRawUTF8(), 0777);
     ::chmod (file.getFullPathName().toRawUTF8(), 0444);
 
-    const pid_t child = ::fork();
-    ASSERT_GE (child, 0);
-    if (child == 0)
+    EXPECT_TRUE (j294test::passesAsNobody ([&]
     {
-        if (::setgid (65534) != 0 || ::setuid (65534) != 0)
-            ::_exit (2);
         const bool messageOk = checkSaveTarget (file) == "\"Locked\" is locked (read-only). Unlock it, then save again.";
         const bool refused = ! writePresetFile (file, sampleRecord());
-        ::_exit (messageOk && refused ? 0 : 1);
-    }
-
-    int status = 0;
-    ::waitpid (child, &status, 0);
-    EXPECT_TRUE (WIFEXITED (status));
-    EXPECT_EQ (WEXITSTATUS (status), 0);
+        return messageOk && refused;
+    }));
     EXPECT_EQ (file.loadFileAsString(), "old");
     EXPECT_EQ (entriesBesides (folder, { "Locked.J294Preset" }), juce::StringArray());
 }

@@ -1,6 +1,7 @@
 // The tree removal every test process, tool and fuzzer cleans up with: everything in the folder goes,
 // nothing outside it, whatever links and names it holds and however deep it is.
 #include "support/AsNobody.h"
+#include "support/FewDescriptors.h"
 #include "support/TempHome.h"
 #include "tools/support/ToolSupport.h"
 
@@ -8,9 +9,7 @@
 
 #include <fcntl.h>
 #include <string>
-#include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -52,17 +51,8 @@ TEST (TreeRemoval, RemovesEverythingInsideAndNothingALinkLeadsTo)
     ASSERT_TRUE (juce::File (deep).createDirectory());
     makeFile (deep + "/bottom");
 
-    // In a child process with few descriptors, so that a walk holding one per level could not finish.
-    const pid_t child = ::fork();
-    ASSERT_GE (child, 0);
-    if (child == 0)
-    {
-        const rlimit few { 32, 32 };
-        ::_exit (::setrlimit (RLIMIT_NOFILE, &few) == 0 && j294tools::removeTree (tree) ? 0 : 1);
-    }
-    int status = 0;
-    ::waitpid (child, &status, 0);
-    EXPECT_TRUE (WIFEXITED (status) && WEXITSTATUS (status) == 0);
+    // With few descriptors, so that a walk holding one per level could not finish.
+    EXPECT_TRUE (j294test::passesWithFewDescriptors (32, [&tree] { return j294tools::removeTree (tree); }));
 
     EXPECT_FALSE (exists (tree));
     for (const auto& kept : { outside + "/kept/file", outside + "/file" })

@@ -138,8 +138,9 @@ TEST (BrowserRescan, StoppingAScanOfALargeBankWaitsForItWithoutKilling)
         writePreset ("Large/Preset " + juce::String (i));
     auto& b = f.open();
     b.startScan();
-    while (! b.fingerprintThread.isThreadRunning())
-        juce::Thread::yield();
+    // A thread counts as running from its start; waiting for that could wait forever on a scan that
+    // was over before the first look.
+    ASSERT_TRUE (b.fingerprintThread.isThreadRunning()) << "the scan ended before it could be stopped";
 
     // The scan asks to exit between entries, so it ends by itself and posts nothing.
     b.fingerprintThread.stopScan();
