@@ -150,15 +150,6 @@ std::optional<std::vector<std::string>> namesBelow (const std::string& rootPath,
     return names;
 }
 
-/** A fresh hidden name: ".j294-" and eight hexadecimal digits, 14 bytes whatever the name it stands
-    in for. */
-std::string temporaryName()
-{
-    char name[32];
-    std::snprintf (name, sizeof (name), ".j294-%08x", (unsigned int) juce::Random().nextInt());
-    return name;
-}
-
 /** Where a replacing write puts its bytes: the path it was given, or the file a link there finally
     leads to. */
 struct Destination
@@ -337,12 +328,15 @@ void syncFolderAfter (DurableWrite& result, int folder)
 
 std::string temporaryEntryName()
 {
-    return temporaryName();
+    // 14 bytes whatever the name it stands in for.
+    char name[32];
+    std::snprintf (name, sizeof (name), ".j294-%08x", (unsigned int) juce::Random().nextInt());
+    return name;
 }
 
 std::string temporaryPathIn (const std::string& folder)
 {
-    return (folder == "/" ? folder : folder + "/") + temporaryName();
+    return (folder == "/" ? folder : folder + "/") + temporaryEntryName();
 }
 
 bool syncFolderThrough (int folder)
@@ -381,7 +375,7 @@ bool writeTemporary (int folder, std::string& temporary, const void* data, size_
 {
     for (int attempt = 0;; ++attempt)
     {
-        temporary = temporaryName();
+        temporary = temporaryEntryName();
         if (writeNewFile (folder, temporary.c_str(), data, size, model))
             return true;
         // Another writer drew the same digits: draw again. Anything else is the write's failure.
