@@ -4,6 +4,7 @@
 #include "presets/PresetBank.h"
 
 #include <algorithm>
+#include <functional>
 
 namespace
 {
@@ -117,14 +118,12 @@ bool isSameOrInsideKey (const juce::String& key, const juce::String& folderKey)
     return key.length() >= prefix.length() && key.substring (0, prefix.length()).equalsIgnoreCase (prefix);
 }
 
-juce::StringArray loadFavourites()
+namespace
 {
-    const auto settings = openGlobalSettings();
-    if (settings == nullptr)
-        return {};
-    const auto stored = settings->getValue (favouritesKey);
+juce::StringArray favouritesIn (const juce::PropertiesFile& settings)
+{
     juce::StringArray list;
-    list.addLines (stored);
+    list.addLines (settings.getValue (favouritesKey));
     juce::StringArray kept;
     for (const auto& line : list)
         if (line.trim().isNotEmpty())
@@ -133,9 +132,35 @@ juce::StringArray loadFavourites()
     return kept;
 }
 
+/** One read-modify-write of the list, as changeGlobalSettings makes it: edit gets the list as stored
+    now (another instance may have changed it since it was shown) and returns whether it changed it. */
+SettingsChange editFavourites (const std::function<bool (juce::StringArray&)>& edit)
+{
+    return changeGlobalSettings ([&edit] (juce::PropertiesFile& settings)
+                                 {
+                                     auto list = favouritesIn (settings);
+                                     if (! edit (list))
+                                         return false;
+                                     settings.setValue (favouritesKey, list.joinIntoString (favouritesSeparator));
+                                     return true;
+                                 });
+}
+} // namespace
+
+juce::StringArray loadFavourites()
+{
+    const auto settings = openGlobalSettings();
+    return settings != nullptr ? favouritesIn (*settings) : juce::StringArray();
+}
+
 bool saveFavourites (const juce::StringArray& list)
 {
-    return writeGlobalSetting (favouritesKey, list.joinIntoString (favouritesSeparator));
+    return editFavourites ([&list] (juce::StringArray& stored)
+                           {
+                               stored = list;
+                               return true;
+                           })
+           == SettingsChange::saved;
 }
 
 bool isFavourite (const juce::File& file)
@@ -159,16 +184,18 @@ bool setFavourite (const juce::File& file, bool starred, juce::String& error)
         return false;
     }
 
-    auto list = loadFavourites();
-    const auto index = list.indexOf (key, true);
-    if ((index >= 0) == starred)
-        return starred;
-    if (starred)
-        list.add (key);
-    else
-        list.remove (index);
-
-    if (saveFavourites (list))
+    const auto change = editFavourites ([&] (juce::StringArray& list)
+                                        {
+                                            const auto index = list.indexOf (key, true);
+                                            if ((index >= 0) == starred)
+                                                return false;
+                                            if (starred)
+                                                list.add (key);
+                                            else
+                                                list.remove (index);
+                                            return true;
+                                        });
+    if (change != SettingsChange::failed)
         return starred;
     error = FavouriteMessages::cannotSave;
     return ! starred;
@@ -182,11 +209,10 @@ int renameFavourites (const juce::File& from, const juce::File& to, juce::String
         return 0;
 
     const auto toKey = bankKeyForFile (to);
-    auto list = loadFavourites();
     if (toKey.isEmpty())
     {
         int left = 0;
-        for (const auto& entry : list)
+        for (const auto& entry : loadFavourites())
             if (isSameOrInsideKey (entry, fromKey))
                 ++left;
         return -left;
@@ -195,21 +221,22 @@ int renameFavourites (const juce::File& from, const juce::File& to, juce::String
         return 0;
 
     int count = 0;
-    for (auto& entry : list)
-    {
-        if (isSameOrInsideKey (entry, fromKey))
-        {
-            entry = toKey + entry.substring (fromKey.length());
-            ++count;
-        }
-    }
-
-    if (count > 0)
-    {
-        removeCaseDuplicates (list);
-        if (! saveFavourites (list))
-            error = FavouriteMessages::cannotSave;
-    }
+    const auto change = editFavourites ([&] (juce::StringArray& list)
+                                        {
+                                            count = 0;
+                                            for (auto& entry : list)
+                                            {
+                                                if (isSameOrInsideKey (entry, fromKey))
+                                                {
+                                                    entry = toKey + entry.substring (fromKey.length());
+                                                    ++count;
+                                                }
+                                            }
+                                            removeCaseDuplicates (list);
+                                            return count > 0;
+                                        });
+    if (change == SettingsChange::failed && count > 0)
+        error = FavouriteMessages::cannotSave;
     return count;
 }
 
@@ -220,18 +247,21 @@ int removeFavourites (const juce::File& file, juce::String& error)
     if (key.isEmpty())
         return 0;
 
-    auto list = loadFavourites();
     int count = 0;
-    for (auto i = list.size(); --i >= 0;)
-    {
-        if (isSameOrInsideKey (list[i], key))
-        {
-            list.remove (i);
-            ++count;
-        }
-    }
-
-    if (count > 0 && ! saveFavourites (list))
+    const auto change = editFavourites ([&] (juce::StringArray& list)
+                                        {
+                                            count = 0;
+                                            for (auto i = list.size(); --i >= 0;)
+                                            {
+                                                if (isSameOrInsideKey (list[i], key))
+                                                {
+                                                    list.remove (i);
+                                                    ++count;
+                                                }
+                                            }
+                                            return count > 0;
+                                        });
+    if (change == SettingsChange::failed && count > 0)
         error = FavouriteMessages::cannotSave;
     return count;
 }
@@ -241,21 +271,25 @@ int pruneFavourites (bool enabled)
     if (! enabled)
         return 0;
 
-    auto list = loadFavourites();
     int gone = 0;
-    for (const auto& entry : list)
-        if (! existsAsFile (entry))
-            ++gone;
+    const auto change = editFavourites ([&gone] (juce::StringArray& list)
+                                        {
+                                            gone = 0;
+                                            for (const auto& entry : list)
+                                                if (! existsAsFile (entry))
+                                                    ++gone;
 
-    // Many entries gone at once looks like a bank that is not mounted, not like deletions.
-    if (gone == 0 || (gone >= 2 && 2 * gone >= list.size()))
-        return 0;
+                                            // Many entries gone at once looks like a bank that is not
+                                            // mounted, not like deletions.
+                                            if (gone == 0 || (gone >= 2 && 2 * gone >= list.size()))
+                                                return false;
 
-    for (auto i = list.size(); --i >= 0;)
-        if (! existsAsFile (list[i]))
-            list.remove (i);
-
-    return saveFavourites (list) ? gone : 0;
+                                            for (auto i = list.size(); --i >= 0;)
+                                                if (! existsAsFile (list[i]))
+                                                    list.remove (i);
+                                            return true;
+                                        });
+    return change == SettingsChange::saved ? gone : 0;
 }
 
 bool lessByPathComponents (const juce::File& a, const juce::File& b)

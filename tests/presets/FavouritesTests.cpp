@@ -6,6 +6,14 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <fcntl.h>
+#include <spawn.h>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+extern char** environ;
 
 namespace
 {
@@ -133,6 +141,51 @@ TEST (Favourites, ToggleStarsAndUnstarsIgnoringCase)
     EXPECT_EQ (error, FavouriteMessages::cannotStar);
     EXPECT_FALSE (toggleFavourite (presetBankRoot().getSiblingFile ("x.J294Preset"), error));
     EXPECT_EQ (error, FavouriteMessages::cannotStar);
+}
+
+TEST (Favourites, TwoProcessesStarringAtOnceLoseNoStar)
+{
+    // Two hosts open at once, or a host that runs each plug-in in a process of its own: both star
+    // different presets at the same moments, each through a read of the list and a write of the
+    // whole settings file. Every star of both is stored, and a setting written before is kept.
+    ASSERT_TRUE (writeGlobalSetting ("tooltip_on", 1));
+    presetBankRoot(); // found (and made) here, once, before both look for it
+    constexpr int perProcess = 300;
+
+    int start[2];
+    ASSERT_EQ (::pipe2 (start, O_CLOEXEC), 0);
+    std::vector<pid_t> children;
+    for (const auto first : { 0, perProcess })
+    {
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init (&actions);
+        posix_spawn_file_actions_adddup2 (&actions, start[0], STDIN_FILENO);
+        std::string program (J294_STARRING_PROCESS), firstText = std::to_string (first), count = std::to_string (perProcess);
+        char* const args[] = { program.data(), firstText.data(), count.data(), nullptr };
+        pid_t child = 0;
+        if (::posix_spawn (&child, program.c_str(), &actions, nullptr, args, environ) == 0)
+            children.push_back (child);
+        posix_spawn_file_actions_destroy (&actions);
+    }
+    // Each waits for its standard input to close: both start at this moment.
+    ::close (start[0]);
+    ::close (start[1]);
+    ASSERT_EQ (children.size(), 2u);
+    for (const auto child : children)
+    {
+        int status = 0;
+        ASSERT_EQ (::waitpid (child, &status, 0), child);
+        EXPECT_TRUE (WIFEXITED (status) && WEXITSTATUS (status) == 0) << "a process said a preset was not starred";
+    }
+
+    const auto stored = loadFavourites();
+    juce::StringArray missing;
+    for (int n = 0; n < 2 * perProcess; ++n)
+        if (const auto key = "Race/" + juce::String (n) + ".J294Preset"; ! stored.contains (key))
+            missing.add (key);
+    EXPECT_EQ (stored.size(), 2 * perProcess);
+    EXPECT_TRUE (missing.isEmpty()) << missing.size() << " stars lost, among them " << missing[0];
+    EXPECT_EQ (openGlobalSettings()->getIntValue ("tooltip_on"), 1);
 }
 
 TEST (Favourites, RenameFollowsMovesAndRenames)

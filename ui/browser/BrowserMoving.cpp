@@ -104,19 +104,14 @@ void VNBankBrowser::handleDrop (const juce::String& description, int row)
             return;
         }
 
+        // Set, not toggled: starred by another instance in the meantime, the preset stays starred.
         juce::String error;
-        auto starred = ::toggleFavourite (file, error);
+        setFavourite (file, true, error);
         if (error.isNotEmpty())
         {
             setStatus (error);
             return;
         }
-
-        // Starred by another instance in the meantime, the toggle took the star away; the drop
-        // asked for it, so it goes back.
-        const auto starredMeanwhile = ! starred;
-        if (starredMeanwhile)
-            starred = ::toggleFavourite (file, error);
 
         reloadFavourites();
         if (viewMode != ViewMode::Folder)
@@ -124,14 +119,7 @@ void VNBankBrowser::handleDrop (const juce::String& description, int row)
         repaint();
         presetList.repaint();
         folderList.repaint();
-
-        if (error.isNotEmpty() || ! starred)
-            setStatus (name + " lost its star: it was starred meanwhile, and the favorites list could not be saved again. "
-                              "Click its star to restore it.");
-        else if (starredMeanwhile)
-            setStatus (name + " is already a favorite. Click its star to remove it.");
-        else
-            setStatus (name + " is now a favorite; the file did not move.");
+        setStatus (name + " is now a favorite; the file did not move.");
         return;
     }
 
