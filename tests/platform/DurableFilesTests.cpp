@@ -431,8 +431,11 @@ TEST (DurableFiles, WritesIntoFoldersTheUserMayEnterButNotList)
 
         ASSERT_EQ (::chmod (c.closed.getFullPathName().toRawUTF8(), 0755), 0);
         EXPECT_NE (inode (c.written), before) << "the new file stands there";
-        const auto expected = c.written == freshPreset ? juce::StringArray (freshPreset.getFileName(), dropPreset.getFileName())
-                                                       : juce::StringArray (c.written.getFileName());
+        auto expected = c.written == freshPreset ? juce::StringArray (freshPreset.getFileName(), dropPreset.getFileName())
+                                                 : juce::StringArray (c.written.getFileName());
+        // The settings' lock file stays beside them for the next change.
+        if (c.written == settings)
+            expected.add (settings.getFileName() + ".lock");
         EXPECT_EQ (namesIn (folder), expected) << "nothing left behind";
     }
 }

@@ -5,6 +5,7 @@
 #include "presets/PresetBank.h"
 #include "presets/PresetFile.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -231,6 +232,8 @@ TEST (EditorLayout, TheWindowTakesTheLimitsOfItsDisplay)
 
 TEST (EditorLayout, OpeningWidthComesFromTheStateThenTheDefaultPresetThenTheDesignWidth)
 {
+    // The widths fit within nine tenths of a 1280 x 1024 or a 1366 x 768 screen; on a smaller one
+    // the window opens at that screen's limit instead.
     const struct
     {
         const char* what;
@@ -239,10 +242,10 @@ TEST (EditorLayout, OpeningWidthComesFromTheStateThenTheDefaultPresetThenTheDesi
         int defaultPresetWidth; // 0: the Default preset holds none
         int opened;             // -1: the display's limit
     } cases[] = {
-        { "saved width", &StateKeys::widthKey, 1200, 1300, 1200 },
-        { "saved under the old name", &StateKeys::legacyWidthKey, 1000, 0, 1000 },
-        { "no saved width", nullptr, 1200, 1300, 1300 },
-        { "a saved width of 0", &StateKeys::widthKey, 0, 1300, 1300 },
+        { "saved width", &StateKeys::widthKey, 1000, 1100, 1000 },
+        { "saved under the old name", &StateKeys::legacyWidthKey, 950, 0, 950 },
+        { "no saved width", nullptr, 1000, 1100, 1100 },
+        { "a saved width of 0", &StateKeys::widthKey, 0, 1100, 1100 },
         { "nothing anywhere", nullptr, 910, 0, 910 },
         { "saved below the minimum", &StateKeys::widthKey, 300, 0, 455 },
         { "saved beyond the display", &StateKeys::widthKey, 2275, 0, -1 },
@@ -262,7 +265,8 @@ TEST (EditorLayout, OpeningWidthComesFromTheStateThenTheDefaultPresetThenTheDesi
         f.processor.editorWidth.store (c.editorWidth);
 
         auto& editor = f.open();
-        const auto expected = c.opened >= 0 ? c.opened : editor.maxWidthForDisplay (editor.displayUnderEditor());
+        const auto limit = editor.maxWidthForDisplay (editor.displayUnderEditor());
+        const auto expected = c.opened >= 0 ? std::min (c.opened, limit) : limit;
         EXPECT_EQ (editor.getWidth(), expected);
         EXPECT_EQ (editor.getHeight(), juce::roundToInt (expected * 505.0 / 910.0));
     }
@@ -270,21 +274,25 @@ TEST (EditorLayout, OpeningWidthComesFromTheStateThenTheDefaultPresetThenTheDesi
 
 TEST (EditorLayout, TheWidthTravelsWithTheHostStateAndOpensTheNextWindow)
 {
+    // 1100 fits any screen of 1280 x 1024 or 1366 x 768; a smaller one holds the window at its limit.
     EditorFixture f;
-    f.open().setSize (1200, 666);
-    EXPECT_EQ (f.processor.editorWidth.load(), 1200);
-    EXPECT_EQ ((int) f.processor.apvts.state.getProperty (StateKeys::widthKey), 1200);
+    auto& editor = f.open();
+    const auto width = std::min (1100, editor.maxWidthForDisplay (editor.displayUnderEditor()));
+    editor.setSize (1100, 610);
+    ASSERT_EQ (editor.getWidth(), width);
+    EXPECT_EQ (f.processor.editorWidth.load(), width);
+    EXPECT_EQ ((int) f.processor.apvts.state.getProperty (StateKeys::widthKey), width);
 
     f.close();
-    EXPECT_EQ (f.open().getWidth(), 1200);
+    EXPECT_EQ (f.open().getWidth(), width);
 
     juce::MemoryBlock chunk;
     f.processor.getStateInformation (chunk);
     f.close();
 
     // Another instance restored from that state opens at the same width, whatever its Default says.
-    ASSERT_TRUE (storeDefaultWindowWidth (1400));
+    ASSERT_TRUE (storeDefaultWindowWidth (1150));
     EditorFixture other;
     other.processor.setStateInformation (chunk.getData(), (int) chunk.getSize());
-    EXPECT_EQ (other.open().getWidth(), 1200);
+    EXPECT_EQ (other.open().getWidth(), width);
 }
