@@ -9,6 +9,11 @@
 
 namespace j294
 {
+namespace directory_detail
+{
+int (*openFolder) (int, const char*, int) = [] (int at, const char* path, int flags) { return ::openat (at, path, flags); };
+}
+
 namespace
 {
 constexpr int folderOpenFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK;
@@ -33,22 +38,32 @@ EntryKind kindOfType (unsigned char type)
 }
 } // namespace
 
-DirectoryReader::DirectoryReader (int openedDescriptor)
+DirectoryReader::DirectoryReader (Opened opened)
 {
-    if (openedDescriptor < 0)
+    if (opened.descriptor < 0)
+    {
+        openFailure = errno;
         return;
-    dir.reset (::fdopendir (openedDescriptor));
+    }
+    dir.reset (::fdopendir (opened.descriptor));
     if (dir == nullptr)
-        ::close (openedDescriptor);
+        ::close (opened.descriptor);
 }
 
 DirectoryReader::DirectoryReader (const juce::File& folder)
-    : DirectoryReader (folder == juce::File() ? -1 : ::open (folder.getFullPathName().toRawUTF8(), folderOpenFlags))
+    : DirectoryReader (Opened { folder == juce::File()
+                                    ? -1
+                                    : directory_detail::openFolder (AT_FDCWD, folder.getFullPathName().toRawUTF8(), folderOpenFlags) })
 {
 }
 
 DirectoryReader::DirectoryReader (const DirectoryReader& parent, const char* rawName)
-    : DirectoryReader (parent.isOpen() ? ::openat (parent.descriptor(), rawName, folderOpenFlags | O_NOFOLLOW) : -1)
+    : DirectoryReader (parent.isOpen() ? parent.descriptor() : -1, rawName)
+{
+}
+
+DirectoryReader::DirectoryReader (int folder, const char* rawName)
+    : DirectoryReader (Opened { folder >= 0 ? directory_detail::openFolder (folder, rawName, folderOpenFlags | O_NOFOLLOW) : -1 })
 {
 }
 

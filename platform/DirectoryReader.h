@@ -33,7 +33,14 @@ public:
         holds (a folder with a name that is not UTF-8 still has contents to count). */
     DirectoryReader (const DirectoryReader& parent, const char* rawName);
 
+    /** Opens the folder rawName in the open folder (a descriptor of either kind, FolderWithin's among
+        them), never through a link: the folder the bank's walk reached, not whatever its path names. */
+    DirectoryReader (int folder, const char* rawName);
+
     bool isOpen() const noexcept { return dir != nullptr; }
+    /** errno of the open when the folder did not open, else 0. A name that is a link, where the
+        reader never follows one, gives ENOTDIR, as anything else that is no folder does. */
+    int openError() const noexcept { return openFailure; }
     /** True when the folder did not open or reading it stopped at an error instead of at its end:
         the entries next gave are then not all the folder holds. */
     bool failed() const noexcept { return dir == nullptr || readFailed; }
@@ -65,7 +72,19 @@ private:
     };
     std::unique_ptr<DIR, Closer> dir;
     bool readFailed = false;
+    int openFailure = 0;
 
-    explicit DirectoryReader (int openedDescriptor);
+    struct Opened
+    {
+        int descriptor;
+    };
+    explicit DirectoryReader (Opened opened);
 };
+
+namespace directory_detail
+{
+/** How every folder is opened (openat): by the readers, and by the bank's walk from its root
+    (FolderWithin). Tests put one here that changes the disk at that very moment. */
+extern int (*openFolder) (int at, const char* path, int flags);
+}
 }

@@ -1,5 +1,6 @@
 // Synced writes and folder syncs.
 #include "platform/DurableFiles.h"
+#include "platform/DirectoryReader.h"
 
 #include <cerrno>
 #include <climits>
@@ -150,13 +151,33 @@ std::optional<std::vector<std::string>> namesBelow (const std::string& rootPath,
     return names;
 }
 
-/** Where a replacing write puts its bytes: the path it was given, or the file a link there finally
+/** resolvedPathIn, with what the path leads to as info: both from one lookup. */
+std::optional<std::string> resolvedIn (int folder, const std::string& relative, struct stat& info)
+{
+    const int fd = ::openat (folder, relative.empty() ? "." : relative.c_str(), O_PATH | O_CLOEXEC);
+    if (fd < 0)
+        return std::nullopt;
+    // The path the kernel holds for what it opened. An entry removed meanwhile has none (it reads as
+    // the old path with " (deleted)" after it), and has no links left.
+    std::string path (PATH_MAX, '\0');
+    const auto length = ::readlink (("/proc/self/fd/" + std::to_string (fd)).c_str(), path.data(), path.size());
+    const auto removed = ::fstat (fd, &info) != 0 || info.st_nlink == 0;
+    const auto error = errno;
+    ::close (fd);
+    errno = error;
+    if (length <= 0 || static_cast<size_t> (length) >= path.size() || removed || path.front() != '/')
+        return std::nullopt;
+    path.resize (static_cast<size_t> (length));
+    return path;
+}
+
+/** Where a replacing write puts its bytes: the entry it was given, or the file a link there finally
     leads to. */
 struct Destination
 {
-    std::string path;
-    /** True when target was a link and path is the file it leads to. */
+    /** True when the entry is a link: path is then the real path of the file it leads to. */
     bool throughLink = false;
+    std::string path;
     /** The file that is replaced (its mode and group are taken over), when one stands there. */
     bool replacesFile = false;
     struct stat old {};
@@ -165,21 +186,23 @@ struct Destination
     juce::String refusal;
 };
 
-Destination destinationOf (const juce::File& target)
+/** What stands at the entry name of the open folder, looked at through the folder itself. A link
+    there is followed by the kernel from that folder, and the file it leads to is told by the path the
+    kernel holds for it: a folder swapped for a link and back around a lookup by path could otherwise
+    show another entry than the one written. */
+Destination destinationIn (int folder, const std::string& name)
 {
     Destination destination;
-    destination.path = target.getFullPathName().toStdString();
-
     struct stat info {};
-    if (::lstat (destination.path.c_str(), &info) != 0)
-        return destination;  // nothing there yet; a path that cannot be looked at fails the write below
+    if (::fstatat (folder, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0)
+        return destination;  // nothing there yet; a name that cannot be looked at fails the write
 
     if (S_ISLNK (info.st_mode))
     {
         // Renaming over the link would turn it into a file of its own and leave the file it shares
         // unchanged: the write goes to where the link leads, in that file's own folder.
-        const std::unique_ptr<char, decltype (&std::free)> resolved (::realpath (destination.path.c_str(), nullptr), &std::free);
-        if (resolved == nullptr || ::stat (resolved.get(), &info) != 0)
+        const auto resolved = resolvedIn (folder, name, info);
+        if (! resolved.has_value())
         {
             destination.usable = false;
             if (errno == ENOENT || errno == ENOTDIR || errno == ELOOP)
@@ -193,7 +216,7 @@ Destination destinationOf (const juce::File& target)
             errno = EINVAL;
             return destination;
         }
-        destination.path = resolved.get();
+        destination.path = *resolved;
         destination.throughLink = true;
     }
 
@@ -231,13 +254,13 @@ int FolderWithin::walk (Status& status, int& error) const
     const auto names = namesBelow (root, folder);
     if (! names.has_value())
     {
-        const int opened = ::open (folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+        const int opened = directory_detail::openFolder (AT_FDCWD, folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
         status = opened >= 0 ? Status::open : Status::failed;
         error = opened >= 0 ? 0 : errno;
         return opened;
     }
 
-    int current = ::open (root.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    int current = directory_detail::openFolder (AT_FDCWD, root.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
     if (current < 0)
     {
         error = errno;
@@ -253,7 +276,7 @@ int FolderWithin::walk (Status& status, int& error) const
             return -1;
         }
         // O_NOFOLLOW with O_DIRECTORY: a link is never entered, whatever it leads to.
-        const int next = ::openat (current, name.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        const int next = directory_detail::openFolder (current, name.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
         if (next < 0)
         {
             const auto cause = errno;
@@ -352,6 +375,17 @@ bool syncFolderAt (const std::string& folder)
     return syncFolderEntries (open.fd) == FolderSync::synced;
 }
 
+std::optional<std::string> resolvedPathIn (int folder, const std::string& relative)
+{
+    struct stat info {};
+    return resolvedIn (folder, relative, info);
+}
+
+std::optional<std::string> resolvedPath (const std::string& path)
+{
+    return path.empty() ? std::nullopt : resolvedPathIn (AT_FDCWD, path);
+}
+
 bool writeNewFileDurably (const juce::File& temporary, const void* data, size_t size)
 {
     return writeNewFile (AT_FDCWD, temporary.getFullPathName().toRawUTF8(), data, size, nullptr);
@@ -385,57 +419,20 @@ bool writeTemporary (int folder, std::string& temporary, const void* data, size_
 }
 } // namespace
 
-DurableWrite replaceFileDurably (const juce::File& target, const void* data, size_t size, const juce::File& linksStayIn)
+namespace
 {
-    // The link is resolved once, here: everything after works on the folder that resolution found,
-    // through its descriptor, so a link changed meanwhile cannot send the bytes anywhere else.
+/** Writes the bytes under a temporary name in the open folder and renames them over name there. With
+    walkAgain, the new name is given only while the walk still reaches the folder after the bytes
+    waited on the disk (else the temporary file goes again). */
+DurableWrite replaceIn (const FolderWithin& folder, bool walkAgain, const std::string& name, const void* data, size_t size,
+                        const struct stat* model)
+{
     DurableWrite result;
-    const auto destination = destinationOf (target);
-    if (! destination.usable)
-    {
-        result.reason = destination.refusal;
-        return result;
-    }
-
-    const auto name = namePart (destination.path);
-    // Paths as bytes from here: what a link resolves to need not be UTF-8.
-    std::string walkRoot = linksStayIn.getFullPathName().toStdString();
-    if (destination.throughLink && linksStayIn != juce::File())
-    {
-        // The link's own folder must be reached without a link, as any other.
-        if (const FolderWithin linkFolder (linksStayIn, target.getParentDirectory()); ! linkFolder.admits (result))
-            return result;
-        // The file the link leads to lies by its real path, which must lie below the real path of
-        // the folder it has to stay in; its folder is then reached from there by the same walk, so a
-        // folder on the way swapped since the link was resolved is met as a link.
-        const std::unique_ptr<char, decltype (&std::free)> realRoot (::realpath (walkRoot.c_str(), nullptr), &std::free);
-        if (realRoot == nullptr)
-            return result;
-        walkRoot = realRoot.get();
-        const auto prefix = walkRoot == "/" ? walkRoot : walkRoot + "/";
-        if (destination.path.compare (0, prefix.size(), prefix) != 0)
-        {
-            result.reason = "it is a link that leads out of its folder";
-            errno = EACCES;
-            return result;
-        }
-    }
-    else if (destination.throughLink)
-    {
-        walkRoot.clear();
-    }
-
-    const FolderWithin folder (walkRoot, folderPart (destination.path));
-    if (! folder.admits (result))
-        return result;
-
-    const auto* model = destination.replacesFile ? &destination.old : nullptr;
     std::string temporary;
     if (! writeTemporary (folder.descriptor(), temporary, data, size, model))
         return result;
 
-    // The bytes waited on the disk: the new name is given only in a folder the walk still reaches.
-    if ((! walkRoot.empty() && ! folder.admitsAgain (result))
+    if ((walkAgain && ! folder.admitsAgain (result))
         || ::renameat (folder.descriptor(), temporary.c_str(), folder.descriptor(), name.c_str()) != 0)
     {
         discard (folder.descriptor(), temporary.c_str());
@@ -445,6 +442,54 @@ DurableWrite replaceFileDurably (const juce::File& target, const void* data, siz
     result.outcome = DurableWrite::Outcome::saved;
     syncFolderAfter (result, folder.descriptor());
     return result;
+}
+} // namespace
+
+DurableWrite replaceFileDurably (const juce::File& target, const void* data, size_t size, const juce::File& linksStayIn)
+{
+    // The entry is looked at through its folder as the walk reaches it, and a link there is resolved
+    // once: everything after works on the folder that resolution found, through its descriptor, so a
+    // link changed meanwhile cannot send the bytes anywhere else.
+    DurableWrite result;
+    const auto walks = linksStayIn != juce::File();
+    const FolderWithin linkFolder (linksStayIn, target.getParentDirectory());
+    if (! linkFolder.admits (result))
+        return result;
+
+    const auto destination = destinationIn (linkFolder.descriptor(), target.getFileName().toStdString());
+    if (! destination.usable)
+    {
+        result.reason = destination.refusal;
+        return result;
+    }
+    const auto* model = destination.replacesFile ? &destination.old : nullptr;
+    if (! destination.throughLink)
+        return replaceIn (linkFolder, walks, target.getFileName().toStdString(), data, size, model);
+
+    // Paths as bytes from here: what a link resolves to need not be UTF-8.
+    std::string walkRoot;
+    if (walks)
+    {
+        // The file the link leads to lies by its real path, which must lie below the real path of
+        // the folder it has to stay in; its folder is then reached from there by the same walk, so a
+        // folder on the way swapped since the link was resolved is met as a link.
+        const auto realRoot = resolvedPath (linksStayIn.getFullPathName().toStdString());
+        if (! realRoot.has_value())
+            return result;
+        walkRoot = *realRoot;
+        const auto prefix = walkRoot == "/" ? walkRoot : walkRoot + "/";
+        if (destination.path.compare (0, prefix.size(), prefix) != 0)
+        {
+            result.reason = "it is a link that leads out of its folder";
+            errno = EACCES;
+            return result;
+        }
+    }
+
+    const FolderWithin folder (walkRoot, folderPart (destination.path));
+    if (! folder.admits (result))
+        return result;
+    return replaceIn (folder, walks, namePart (destination.path), data, size, model);
 }
 
 DurableWrite createFileDurably (const juce::File& target, const void* data, size_t size, const juce::File& within)

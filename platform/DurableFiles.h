@@ -4,6 +4,7 @@
 
 #include <juce_core/juce_core.h>
 
+#include <optional>
 #include <string>
 
 namespace j294
@@ -90,6 +91,16 @@ private:
     Status state = Status::failed;
     int failure = 0;
 };
+
+/** The real path of what relative leads to from the open folder (a descriptor of either kind; ""
+    for the folder itself), every link on the way followed by the kernel in one lookup from that very
+    folder, wherever it lies now; nothing when it leads nowhere. realpath(3) instead reads each link's
+    text and goes on by names, so a folder swapped for a link on the way would send it elsewhere. */
+std::optional<std::string> resolvedPathIn (int folder, const std::string& relative);
+
+/** resolvedPathIn for a path: absolute, or relative to the working folder. Through a descriptor's own
+    entry (/proc/self/fd/N/name) it looks up name in the very folder that descriptor holds. */
+std::optional<std::string> resolvedPath (const std::string& path);
 
 /** Plain words for a refusal by FolderWithin's throughLink, for a message. */
 extern const char* const folderLinkReason;

@@ -43,15 +43,6 @@ std::optional<Identity> entryAt (const std::string& path)
     return Identity { info.st_dev, info.st_ino };
 }
 
-/** What path leads to, every link followed. */
-std::optional<Identity> fileAt (const std::string& path)
-{
-    struct stat info {};
-    if (::stat (path.c_str(), &info) != 0)
-        return std::nullopt;
-    return Identity { info.st_dev, info.st_ino };
-}
-
 /** The entry called name in the open folder itself; a link there is not followed. */
 std::optional<Identity> entryIn (int folder, const std::string& name)
 {
@@ -146,14 +137,6 @@ std::string relativeText (const std::string& folder, const std::string& target)
     return text;
 }
 
-std::optional<std::string> realPath (const std::string& path)
-{
-    std::unique_ptr<char, decltype (&std::free)> resolved (::realpath (path.c_str(), nullptr), &std::free);
-    if (resolved == nullptr)
-        return std::nullopt;
-    return std::string (resolved.get());
-}
-
 /** The text of the link called name in the open folder; nothing when it is no link. */
 std::optional<std::string> linkTextIn (int folder, const char* name)
 {
@@ -197,11 +180,11 @@ struct LinkTarget
     std::optional<Identity> file;
 };
 
-/** What a relative link with text, lying in folder, names; nothing when it names nothing. */
-std::optional<LinkTarget> targetOf (const std::string& folder, const std::string& text)
+/** What a relative link with text names, lying in the open folder whose path is folder; nothing when
+    it names nothing. The text is followed from that very folder, never from its path again. */
+std::optional<LinkTarget> targetOf (const std::string& folder, int folderFd, const std::string& text)
 {
-    const auto named = join (folder, text);
-    const auto entry = entryAt (named);
+    const auto entry = entryIn (folderFd, text);
     if (! entry.has_value())
         return std::nullopt;
 
@@ -213,16 +196,17 @@ std::optional<LinkTarget> targetOf (const std::string& folder, const std::string
 
     std::optional<std::string> physical;
     if (last == "." || last == "..")
-        physical = realPath (named);
-    else if (const auto realFolder = realPath (slash == std::string::npos ? folder : join (folder, trimmed.substr (0, slash + 1))))
+        physical = j294::resolvedPathIn (folderFd, text);
+    else if (const auto realFolder = j294::resolvedPathIn (folderFd, slash == std::string::npos ? std::string() : trimmed.substr (0, slash + 1)))
         physical = join (*realFolder, last);
     // The resolved form must name the very entry that the text names, or it is no form of it.
     if (! physical.has_value() || entryAt (*physical) != entry)
         return std::nullopt;
-    return LinkTarget { foldedPath (named), *physical, *entry, fileAt (named) };
+    return LinkTarget { foldedPath (join (folder, text)), *physical, *entry, fileIn (folderFd, text) };
 }
 
-/** A relative text that names target's entry from folder, checked on disk; nothing when no form does.
+/** A relative text that names target's entry from the open folder whose path is folder, checked on
+    disk through that folder; nothing when no form does.
 
     The written form comes first, so a text that went through a link to a folder still does. Folding
     ".." by text is wrong where it follows a link to a folder (the system climbs from where that link
@@ -230,14 +214,14 @@ std::optional<LinkTarget> targetOf (const std::string& folder, const std::string
     the folder's real path to the target's real folder, is then taken. Built from paths without links,
     it reads the same on disk as in text, so it fails only when the entry changed meanwhile or the
     text would be longer than a link may hold. */
-std::optional<std::string> textLeadingTo (const std::string& folder, const LinkTarget& target)
+std::optional<std::string> textLeadingTo (const std::string& folder, int folderFd, const LinkTarget& target)
 {
     std::vector<std::string> candidates { relativeText (foldedPath (folder), target.written) };
-    if (const auto realFolder = realPath (folder))
+    if (const auto realFolder = j294::resolvedPathIn (folderFd, {}))
         candidates.push_back (relativeText (*realFolder, target.physical));
 
     for (const auto& text : candidates)
-        if (text.size() < PATH_MAX && entryAt (join (folder, text)) == target.entry)
+        if (text.size() < PATH_MAX && entryIn (folderFd, text) == target.entry)
             return text;
     return std::nullopt;
 }
@@ -291,20 +275,24 @@ void removeOwnEntry (int folder, const std::string& name, const std::optional<Id
         j294::syncFolderThrough (folder);
 }
 
-/** A relative link below a folder about to move. */
+/** A relative link below a folder about to move, with all that is read of it through the folder it
+    lies in while the walk holds that folder open. */
 struct FoundLink
 {
     std::string below; // its folder's path below the moved folder, "" for that folder itself
     std::string name;
     std::string text;
     Identity entry;    // the link itself, which keeps its identity through the folder's move
+    std::optional<LinkTarget> target; // what it names now; nothing when it names nothing
+    bool folderTakesWrites = false;   // a link written anew there may be made and renamed
+    bool wasPreset = false;           // it stands for a preset by the bank's link rule
 };
 
-/** Collects the relative links below the folder open in reader, entering no link, the way the
-    folder's contents are counted. False when the walk stopped at its limits or at a folder it could
-    not open: links may then have been missed. */
-bool findRelativeLinks (j294::DirectoryReader& reader, const std::string& below, int depth, int& entriesLeft,
-                        std::vector<FoundLink>& found)
+/** Collects the relative links below the folder open in reader, whose path is folder, entering no
+    link, the way the folder's contents are counted. False when the walk stopped at its limits or at a
+    folder it could not open: links may then have been missed. */
+bool findRelativeLinks (j294::DirectoryReader& reader, const std::string& folder, const std::string& below, int depth,
+                        int& entriesLeft, const BankLinks& bankLinks, std::vector<FoundLink>& found)
 {
     if (! reader.isOpen())
         return false;
@@ -321,15 +309,19 @@ bool findRelativeLinks (j294::DirectoryReader& reader, const std::string& below,
             if (depth + 1 >= FolderContents::maxDepth)
                 return false;
             j294::DirectoryReader sub (reader, entry.rawName);
-            if (! findRelativeLinks (sub, join (below, name), depth + 1, entriesLeft, found))
+            if (! findRelativeLinks (sub, join (folder, name), join (below, name), depth + 1, entriesLeft, bankLinks, found))
                 return false;
         }
         else if (entry.kind == j294::EntryKind::link)
         {
-            const auto text = linkTextIn (reader.descriptor(), entry.rawName);
-            const auto self = entryIn (reader.descriptor(), name);
-            if (text.has_value() && isRelative (*text) && self.has_value())
-                found.push_back ({ below, name, *text, *self });
+            const auto fd = reader.descriptor();
+            const auto text = linkTextIn (fd, entry.rawName);
+            const auto self = entryIn (fd, name);
+            if (! text.has_value() || ! isRelative (*text) || ! self.has_value())
+                continue;
+            const auto throughFolder = j294::textFromOutside (pathThrough (fd, name).c_str());
+            found.push_back ({ below, name, *text, *self, targetOf (folder, fd, *text), ::faccessat (fd, ".", W_OK | X_OK, 0) == 0,
+                               throughFolder.has_value() && bankLinks.presetBehind (juce::File (*throughFolder)) != juce::File() });
         }
     }
     return true;
@@ -355,23 +347,23 @@ LinkKeepingMove movePresetKeepingLink (const juce::File& from, const juce::File&
     if (! text.has_value() || ! isRelative (*text))
         return movedAsItIs (from, to);
 
-    const auto target = targetOf (pathOf (from.getParentDirectory()), *text);
+    // What the link names, and every text it may get, is read through the two folders the walk holds.
+    const auto target = targetOf (pathOf (from.getParentDirectory()), fromFolder.descriptor(), *text);
     if (! target.has_value() || ! target->file.has_value())
         return { Outcome::linksNotKept, 1 };
 
-    const auto newFolder = pathOf (to.getParentDirectory());
     // Into a folder from which the text names the same entry (a sibling at the same depth), the link
     // moves exactly as it is.
-    if (entryAt (join (newFolder, *text)) == target->entry)
+    if (entryIn (toFolder.descriptor(), *text) == target->entry)
         return movedAsItIs (from, to);
 
-    const auto newText = textLeadingTo (newFolder, *target);
+    const auto newText = textLeadingTo (pathOf (to.getParentDirectory()), toFolder.descriptor(), *target);
     if (! newText.has_value())
         return { Outcome::linksNotKept, 1 };
 
     const auto oldLink = entryIn (fromFolder.descriptor(), name);
     bool writeRefused = false;
-    const auto wasPreset = BankLinks (root).presetBehind (from) != juce::File();
+    const auto wasPreset = BankLinks (root).presetBehind (juce::File (pathThrough (fromFolder.descriptor(), name))) != juce::File();
     const auto made = makeCheckedLink (toFolder.descriptor(), *newText, *target, wasPreset, writeRefused);
     if (! made.has_value())
         return writeRefused ? refused (false) : LinkKeepingMove { Outcome::linksNotKept, 1 };
@@ -407,20 +399,38 @@ LinkKeepingMove moveFolderKeepingLinks (const juce::File& from, const juce::File
     const auto fromPath = foldedPath (pathOf (from));
     const auto toPath = foldedPath (pathOf (to));
 
-    // A folder that became a link is not the bank's: nothing below it is looked at or moved.
-    if (j294::FolderWithin (rootPath, fromPath).status() == j294::FolderWithin::Status::throughLink)
+    // The folder is listed through its parent as the bank's walk reaches it, and every folder below it
+    // through the one above, never through a link: a folder that became a link is not the bank's, and
+    // nothing below it is looked at or moved.
+    const auto slash = fromPath.find_last_of ('/');
+    const j294::FolderWithin parent (rootPath, slash == 0 ? std::string ("/") : fromPath.substr (0, slash));
+    const auto name = fromPath.substr (slash + 1);
+    j294::DirectoryReader reader (parent.descriptor(), name.c_str());
+    // Refused as "no folder", the name was a link: one still, or a folder again already, swapped back
+    // by the program that swapped it.
+    const auto wasLink = [&]
+    {
+        struct stat info {};
+        return ! reader.isOpen() && reader.openError() == ENOTDIR
+               && ::fstatat (parent.descriptor(), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0
+               && (S_ISLNK (info.st_mode) || S_ISDIR (info.st_mode));
+    };
+    if (parent.status() == j294::FolderWithin::Status::throughLink || wasLink())
         return { Outcome::notMoved, 0, true };
 
     std::vector<FoundLink> found;
     int entriesLeft = entryLimit;
-    j294::DirectoryReader reader (from);
-    if (! findRelativeLinks (reader, {}, 0, entriesLeft, found))
+    const BankLinks bankLinks (presetBankRoot());
+    if (! findRelativeLinks (reader, fromPath, {}, 0, entriesLeft, bankLinks, found))
         return { Outcome::tooLargeToCheck };
     if (found.empty())
         return movedAsItIs (from, to);
 
-    const auto realFrom = realPath (fromPath);
-    const auto realToParent = realPath (pathOf (to.getParentDirectory()));
+    const auto realFrom = j294::resolvedPathIn (reader.descriptor(), {});
+    const j294::FolderWithin toParent (rootPath, pathOf (to.getParentDirectory()));
+    if (toParent.status() == j294::FolderWithin::Status::throughLink)
+        return { Outcome::notMoved, 0, true };
+    const auto realToParent = j294::resolvedPathIn (toParent.descriptor(), {});
     if (! realFrom.has_value() || ! realToParent.has_value())
         return { Outcome::linksNotKept, static_cast<int> (found.size()) };
     const auto realTo = join (*realToParent, to.getFileName().toStdString());
@@ -430,32 +440,25 @@ LinkKeepingMove moveFolderKeepingLinks (const juce::File& from, const juce::File
         FoundLink link;
         LinkTarget target; // as it lies once the folder has moved
         bool judgedToBreak = false;
-        bool wasPreset = false;
     };
     std::vector<Planned> planned;
-    const BankLinks bankLinks (presetBankRoot());
     int cannotKeep = 0;
     for (const auto& link : found)
     {
-        const auto oldFolder = join (fromPath, link.below);
-        auto target = targetOf (oldFolder, link.text);
         // A link that leads nowhere now has nothing to keep.
-        if (! target.has_value())
+        if (! link.target.has_value())
             continue;
-        target->written = rebased (target->written, fromPath, toPath);
-        target->physical = rebased (target->physical, *realFrom, realTo);
+        auto target = *link.target;
+        target.written = rebased (target.written, fromPath, toPath);
+        target.physical = rebased (target.physical, *realFrom, realTo);
 
         // Judged by its text before the move; the disk decides after it. A link that will need a new
         // text must lie in a folder that takes the write, and the text must fit in a link.
-        const auto judgedToBreak = foldedPath (join (join (toPath, link.below), link.text)) != target->written;
+        const auto judgedToBreak = foldedPath (join (join (toPath, link.below), link.text)) != target.written;
         if (judgedToBreak
-            && (::access (oldFolder.c_str(), W_OK | X_OK) != 0
-                || relativeText (join (realTo, link.below), target->physical).size() >= PATH_MAX))
+            && (! link.folderTakesWrites || relativeText (join (realTo, link.below), target.physical).size() >= PATH_MAX))
             ++cannotKeep;
-
-        const auto linkPath = j294::textFromOutside (join (oldFolder, link.name).c_str());
-        const auto wasPreset = linkPath.has_value() && bankLinks.presetBehind (juce::File (*linkPath)) != juce::File();
-        planned.push_back ({ link, *target, judgedToBreak, wasPreset });
+        planned.push_back ({ link, target, judgedToBreak });
     }
     if (cannotKeep > 0)
         return { Outcome::linksNotKept, cannotKeep };
@@ -489,14 +492,14 @@ LinkKeepingMove moveFolderKeepingLinks (const juce::File& from, const juce::File
         }
         auto target = plan.target;
         target.entry = current (target.entry);
-        if (entryAt (join (folderPath, plan.link.text)) == target.entry)
+        if (entryIn (folder.descriptor(), plan.link.text) == target.entry)
             return true;
 
-        const auto text = textLeadingTo (folderPath, target);
+        const auto text = textLeadingTo (folderPath, folder.descriptor(), target);
         if (! text.has_value() || entryIn (folder.descriptor(), plan.link.name) != plan.link.entry)
             return false;
         bool writeRefused = false;
-        const auto made = makeCheckedLink (folder.descriptor(), *text, target, plan.wasPreset, writeRefused);
+        const auto made = makeCheckedLink (folder.descriptor(), *text, target, plan.link.wasPreset, writeRefused);
         if (! made.has_value())
             return false;
         // Replacing is right here: what is replaced is the moved link itself, checked just before.

@@ -79,12 +79,14 @@ bool hasPresetPattern (const juce::String& fileName)
     return fileName.endsWith (ProductNames::presetExtension);
 }
 
-/** The real path of an existing entry, links resolved; empty when it cannot be resolved. */
+/** The real path of an existing entry, links resolved by the kernel (so a path through a folder's
+    descriptor, /proc/self/fd/N/name, is looked up in that very folder); empty when it cannot be
+    resolved. */
 juce::String realPathOf (const juce::String& path)
 {
-    std::unique_ptr<char, decltype (&std::free)> resolved (::realpath (path.toRawUTF8(), nullptr), &std::free);
+    const auto resolved = j294::resolvedPath (path.toStdString());
     // A link may lead to a path that is not UTF-8, which no juce::String can hold.
-    return j294::textFromOutside (resolved.get()).value_or (juce::String());
+    return resolved.has_value() ? j294::textFromOutside (resolved->c_str()).value_or (juce::String()) : juce::String();
 }
 
 /** folder is root or lies below it, by its written path and by where its nearest existing ancestor

@@ -7,6 +7,7 @@
 #include "presets/PresetBank.h"
 #include "presets/PresetFile.h"
 #include "presets/PresetTexts.h"
+#include "support/ActionAtFolderOpen.h"
 #include "support/FailingSyncs.h"
 
 #include <gtest/gtest.h>
@@ -261,10 +262,14 @@ TEST (BankLocation, EveryWriteAndMoveRefusesAFolderOnTheWayThatIsALinkNow)
 TEST (BankLocation, AFolderSwappedWhileAChangeWaitsOnTheDiskChangesNothingOutsideTheBank)
 {
     // Another program (a sync or dotfile tool) moves a bank folder aside and puts a link to a folder
-    // outside the bank in its place, at the very moment an operation waits for the disk: at its
-    // first sync, or just before it starts. Outside, files of the same names wait. Whatever the
-    // operation still does must land in the bank's real folders or be undone: nothing outside
-    // changes, the preset stands in exactly one place of the bank, and no temporary name is left.
+    // outside the bank in its place, at the very moment an operation waits for the disk (at a sync),
+    // just before it starts, or for a moment only: around the operation's first look at a folder, its
+    // listing of the folder it moves, or between its walk to both folders and its first sync. Outside,
+    // files of the same names wait, a link that leads into the bank among them. Whatever the operation
+    // still does must land in the bank's real folders or be undone: nothing outside changes, the
+    // preset stands in exactly one place of the bank, the bank keeps as many links as it had and
+    // gains none that reads as a path out of it, the preset every link leads to is never written, and
+    // no temporary name is left.
     const auto outside = scratchFolder ("outside");
     const auto ext = ProductNames::presetExtension;
     const auto link = [] (const std::string& text, const juce::File& at)
@@ -285,35 +290,55 @@ TEST (BankLocation, AFolderSwappedWhileAChangeWaitsOnTheDiskChangesNothingOutsid
     {
         return told (movePresetKeepingLink (bank.getChildFile ("A/x" + ext), bank.getChildFile ("C/D/x" + ext)));
     };
+    // F/Sub/x, a relative link to Real/x, and the move of F into G.
+    const auto linkBelowF = [&] (const juce::File& bank)
+    {
+        link ("../../Real/x" + ext.toStdString(), bank.getChildFile ("F/Sub/x" + ext));
+        bank.getChildFile ("G").createDirectory();
+    };
+    const auto moveFIntoG = [&] (const juce::File& bank)
+    {
+        return told (moveFolderKeepingLinks (bank.getChildFile ("F"), bank.getChildFile ("G/F")));
+    };
+    // A save through the file layer itself, as SAVE makes it after its own checks.
+    const auto saveInA = [] (const juce::String& name)
+    {
+        return [name] (const juce::File& bank) { return j294::replaceFileDurably (bank.getChildFile ("A/" + name), "saved", 5, bank).reason; };
+    };
     PresetData record, changed;
     record.params[ParameterIds::driveId] = 3.0f;
     changed.params[ParameterIds::driveId] = 7.0f;
     const auto factory = scratchFolder ("factory");
     const auto newBank = home().getChildFile ("NewBank");
 
+    enum class Timing
+    {
+        beforeIt,                     // swapped just before the operation, for good
+        atSync1,                      // swapped as the operation waits on its first sync, for good
+        atSync2,                      // ... on its second sync
+        beforeItBackAtItsFirstLook,   // swapped before it, back as it opens its first folder
+        onceBothAreReachedBackAtSync1, // swapped as its walk has reached folder D, back at its first sync
+        atTheListingAndBack           // swapped as the folder it moves (F) is opened for its listing, back after
+    };
     struct Case
     {
         const char* what;
         juce::File bank;
         std::function<void (const juce::File& bank)> make;
         const char* swapped;  // the folder swapped, below the bank
-        int atSync;           // the sync it happens at; 0: just before the operation
+        Timing when;
         std::function<juce::String (const juce::File& bank)> act;
         const char* expected;
         const char* preset;   // the name that must stand once in the bank (Real's own file aside); any one when null
     };
     const Case cases[] = {
-        { "the old folder of a link move", presetBankRoot(), linkInA, "A", 1, moveToD, "not moved, a folder on the way is a link", "x" },
-        { "a sub-folder of a moved folder", presetBankRoot(),
-          [&] (const juce::File& bank)
-          {
-              link ("../../Real/x" + ext.toStdString(), bank.getChildFile ("F/Sub/x" + ext));
-              bank.getChildFile ("G").createDirectory();
-          },
-          "G/F/Sub", 1, [&] (const juce::File& bank) { return told (moveFolderKeepingLinks (bank.getChildFile ("F"), bank.getChildFile ("G/F"))); },
+        { "the old folder of a link move", presetBankRoot(), linkInA, "A", Timing::atSync1, moveToD,
+          "not moved, a folder on the way is a link", "x" },
+        { "a sub-folder of a moved folder", presetBankRoot(), linkBelowF, "G/F/Sub", Timing::atSync1, moveFIntoG,
           "moved, 1 link(s) not kept, a folder on the way is a link", "x" },
-        { "the destination of a link move", presetBankRoot(), linkInA, "C/D", 1, moveToD, "not moved, a folder on the way is a link", "x" },
-        { "the destination of a link move, just before it", presetBankRoot(), linkInA, "C/D", 0, moveToD,
+        { "the destination of a link move", presetBankRoot(), linkInA, "C/D", Timing::atSync1, moveToD,
+          "not moved, a folder on the way is a link", "x" },
+        { "the destination of a link move, just before it", presetBankRoot(), linkInA, "C/D", Timing::beforeIt, moveToD,
           "not moved, a folder on the way is a link", "x" },
         { "the folder of the file a saved link leads to", presetBankRoot(),
           [&] (const juce::File& bank)
@@ -321,7 +346,7 @@ TEST (BankLocation, AFolderSwappedWhileAChangeWaitsOnTheDiskChangesNothingOutsid
               ASSERT_TRUE (writePresetFile (bank.getChildFile ("B/x" + ext), record));
               link ("../B/x" + ext.toStdString(), bank.getChildFile ("A/l" + ext));
           },
-          "B", 1, [&] (const juce::File& bank) { return writePresetFile (bank.getChildFile ("A/l" + ext), changed).reason; },
+          "B", Timing::atSync1, [&] (const juce::File& bank) { return writePresetFile (bank.getChildFile ("A/l" + ext), changed).reason; },
           folderLinkMessage.toRawUTF8(), "x" },
         { "a folder of the factory presets' first copy", newBank,
           [&] (const juce::File&)
@@ -329,8 +354,42 @@ TEST (BankLocation, AFolderSwappedWhileAChangeWaitsOnTheDiskChangesNothingOutsid
               makeFile (factory, "Pads/x" + ext, "factory");
               makeFile (factory, "Pads/y" + ext, "factory");
           },
-          "Pads", 2, [&] (const juce::File& bank) { return juce::String (presetbank_detail::establishBankRoot (bank, { factory }) == bank ? "" : "?"); },
+          "Pads", Timing::atSync2, [&] (const juce::File& bank) { return juce::String (presetbank_detail::establishBankRoot (bank, { factory }) == bank ? "" : "?"); },
           "", nullptr },
+        // Where the link in A leads is read through the folder the walk reached, not by A's path:
+        // the moved link keeps leading to the bank's Real/x, not to the Real/x beside the outside folder.
+        { "the old folder of a link move, for a moment once both folders are reached", presetBankRoot(), linkInA, "A",
+          Timing::onceBothAreReachedBackAtSync1, moveToD, "moved", "x" },
+        { "a folder being moved, for a moment at its listing", presetBankRoot(), linkBelowF, "F", Timing::atTheListingAndBack,
+          moveFIntoG, "not moved, a folder on the way is a link", "x" },
+        // What a save replaces is looked at through the folder the walk reached: the link stays a link
+        // (outside, a file of its name), and a plain preset is written itself (outside, a link of its
+        // name leads to the bank's Real/x).
+        { "the folder of a saved link, for a moment before the save", presetBankRoot(),
+          [&] (const juce::File& bank)
+          {
+              makeFile (bank, "B/x" + ext, "b");
+              link ("../B/x" + ext.toStdString(), bank.getChildFile ("A/l" + ext));
+          },
+          "A", Timing::beforeItBackAtItsFirstLook, saveInA ("l" + ext), "", "x" },
+        { "the folder of a saved preset, for a moment before the save", presetBankRoot(),
+          [&] (const juce::File& bank) { makeFile (bank, "A/p" + ext, "p"); }, "A", Timing::beforeItBackAtItsFirstLook,
+          saveInA ("p" + ext), "", "p" },
+    };
+
+    // Every link in the tree with its text: a name that is not UTF-8 has no place here.
+    const auto linksIn = [] (const juce::File& bank)
+    {
+        std::map<juce::String, std::string> links;
+        for (const auto& entry : j294test::treeEntries (bank))
+        {
+            if (entry.kind != j294::EntryKind::link)
+                continue;
+            char text[4096] {};
+            const auto length = ::readlink (bank.getChildFile (entry.path).getFullPathName().toRawUTF8(), text, sizeof (text) - 1);
+            links[entry.path] = length > 0 ? std::string (text, (size_t) length) : std::string();
+        }
+        return links;
     };
 
     for (const auto& c : cases)
@@ -339,37 +398,77 @@ TEST (BankLocation, AFolderSwappedWhileAChangeWaitsOnTheDiskChangesNothingOutsid
         j294tools::removeTree (presetBankRoot());
         j294tools::removeTree (newBank);
         j294tools::removeTree (factory);
+        j294tools::removeTree (home().getChildFile ("Real"));
         ASSERT_TRUE (presetBankRoot().createDirectory().wasOk());
-        makeFile (presetBankRoot(), "Real/x" + ext, "real");
+        const auto real = makeFile (presetBankRoot(), "Real/x" + ext, "real");
         ASSERT_TRUE (presetBankRoot().getChildFile ("C/D").createDirectory().wasOk());
         for (const auto& name : { "x", "y", "l" })
             makeFile (outside, name + ext, "the user's own");
+        // Beside the outside folder, as Real lies beside A in the bank.
+        makeFile (home(), "Real/x" + ext, "the user's own");
+        outside.getChildFile ("p" + ext).deleteFile();
+        link (real.getFullPathName().toStdString(), outside.getChildFile ("p" + ext));
         c.make (c.bank);
         const auto outsideBefore = j294test::treeBytes (outside);
+        const auto linksBefore = linksIn (c.bank);
         const auto aside = c.bank.getChildFile ("Aside");
+        const auto folder = c.bank.getChildFile (c.swapped);
         const auto swap = [&]
         {
-            const auto folder = c.bank.getChildFile (c.swapped);
             ASSERT_EQ (::rename (folder.getFullPathName().toRawUTF8(), aside.getFullPathName().toRawUTF8()), 0);
             ASSERT_EQ (::symlink (outside.getFullPathName().toRawUTF8(), folder.getFullPathName().toRawUTF8()), 0);
         };
-        const auto asideBefore = j294test::treeBytes (c.bank.getChildFile (c.swapped));
+        const auto swapBack = [&]
+        {
+            ASSERT_EQ (::unlink (folder.getFullPathName().toRawUTF8()), 0);
+            ASSERT_EQ (::rename (aside.getFullPathName().toRawUTF8(), folder.getFullPathName().toRawUTF8()), 0);
+        };
+        const auto asideBefore = j294test::treeBytes (folder);
 
+        using Opening = j294test::ActionAtFolderOpen;
         juce::String result;
-        if (c.atSync == 0)
+        switch (c.when)
         {
-            swap();
-            result = c.act (c.bank);
-        }
-        else
-        {
-            const j294test::ActionAtSync swapping (c.atSync, swap);
-            result = c.act (c.bank);
-            EXPECT_TRUE (j294test::ActionAtSync::ran());
+            case Timing::beforeIt:
+                swap();
+                result = c.act (c.bank);
+                break;
+            case Timing::atSync1:
+            case Timing::atSync2:
+            {
+                const j294test::ActionAtSync swapping (c.when == Timing::atSync1 ? 1 : 2, swap);
+                result = c.act (c.bank);
+                EXPECT_TRUE (j294test::ActionAtSync::ran());
+                break;
+            }
+            case Timing::beforeItBackAtItsFirstLook:
+            {
+                swap();
+                const Opening back (Opening::first, swapBack);
+                result = c.act (c.bank);
+                EXPECT_TRUE (Opening::ran());
+                break;
+            }
+            case Timing::onceBothAreReachedBackAtSync1:
+            {
+                const Opening swapping (Opening::opening ("D", true), {}, swap);
+                const j294test::ActionAtSync back (1, swapBack);
+                result = c.act (c.bank);
+                EXPECT_TRUE (Opening::ran() && j294test::ActionAtSync::ran());
+                break;
+            }
+            case Timing::atTheListingAndBack:
+            {
+                const Opening swapping (Opening::opening ("F", false), swap, swapBack);
+                result = c.act (c.bank);
+                EXPECT_TRUE (Opening::ran());
+                break;
+            }
         }
 
         EXPECT_EQ (result, c.expected);
         EXPECT_TRUE (j294test::treeBytes (outside) == outsideBefore) << "something outside the bank changed";
+        EXPECT_EQ (real.loadFileAsString(), "real") << "the preset the links lead to was written";
 
         // Once in the bank: where the operation left it, or in the folder moved aside. The factory
         // copy refuses whatever it meets behind the swap, so only the preset copied before it stands.
@@ -391,6 +490,21 @@ TEST (BankLocation, AFolderSwappedWhileAChangeWaitsOnTheDiskChangesNothingOutsid
         }
         for (const auto& [name, count] : places)
             EXPECT_EQ (count, 1) << name;
+
+        // A link stays a link, and one written anew reads as a path inside the bank. The link the
+        // other program put in the swapped folder's place is its own.
+        auto linksAfter = linksIn (c.bank);
+        linksAfter.erase (c.swapped);
+        EXPECT_EQ (linksAfter.size(), linksBefore.size()) << "a link was lost or made";
+        const auto bankPath = c.bank.getFullPathName();
+        for (const auto& [path, text] : linksAfter)
+        {
+            bool known = false;
+            for (const auto& [pathBefore, textBefore] : linksBefore)
+                known = known || textBefore == text;
+            const auto readsAs = c.bank.getChildFile (path).getParentDirectory().getChildFile (juce::String (text)).getFullPathName();
+            EXPECT_TRUE (known || readsAs.startsWith (bankPath + "/")) << path << " now reads " << text;
+        }
 
         // The refused save left the preset behind the link as it was.
         if (juce::String (c.swapped) == "B")
