@@ -63,7 +63,7 @@ DirectoryReader::DirectoryReader (const DirectoryReader& parent, const char* raw
 }
 
 DirectoryReader::DirectoryReader (int folder, const char* rawName)
-    : DirectoryReader (Opened { folder >= 0 ? directory_detail::openFolder (folder, rawName, folderOpenFlags | O_NOFOLLOW) : -1 })
+    : DirectoryReader (Opened { directory_detail::openFolder (folder, rawName, folderOpenFlags | O_NOFOLLOW) })
 {
 }
 

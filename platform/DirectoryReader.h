@@ -39,7 +39,7 @@ public:
 
     bool isOpen() const noexcept { return dir != nullptr; }
     /** errno of the open when the folder did not open, else 0. A name that is a link, where the
-        reader never follows one, gives ENOTDIR, as anything else that is no folder does. */
+        reader never follows one, gives ENOTDIR (as anything else that is no folder does) or ELOOP. */
     int openError() const noexcept { return openFailure; }
     /** True when the folder did not open or reading it stopped at an error instead of at its end:
         the entries next gave are then not all the folder holds. */

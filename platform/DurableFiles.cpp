@@ -5,9 +5,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdio>
-#include <cstdlib>
 #include <fcntl.h>
-#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -417,10 +415,7 @@ bool writeTemporary (int folder, std::string& temporary, const void* data, size_
             return false;
     }
 }
-} // namespace
 
-namespace
-{
 /** Writes the bytes under a temporary name in the open folder and renames them over name there. With
     walkAgain, the new name is given only while the walk still reaches the folder after the bytes
     waited on the disk (else the temporary file goes again). */

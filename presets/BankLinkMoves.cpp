@@ -9,10 +9,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
-#include <cstdlib>
 #include <fcntl.h>
 #include <map>
-#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -411,7 +409,7 @@ LinkKeepingMove moveFolderKeepingLinks (const juce::File& from, const juce::File
     const auto wasLink = [&]
     {
         struct stat info {};
-        return ! reader.isOpen() && reader.openError() == ENOTDIR
+        return ! reader.isOpen() && (reader.openError() == ENOTDIR || reader.openError() == ELOOP)
                && ::fstatat (parent.descriptor(), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0
                && (S_ISLNK (info.st_mode) || S_ISDIR (info.st_mode));
     };
