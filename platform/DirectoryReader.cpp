@@ -38,22 +38,21 @@ EntryKind kindOfType (unsigned char type)
 }
 } // namespace
 
-DirectoryReader::DirectoryReader (Opened opened)
+DirectoryReader::DirectoryReader (int openedDescriptor)
 {
-    if (opened.descriptor < 0)
+    if (openedDescriptor < 0)
     {
         openFailure = errno;
         return;
     }
-    dir.reset (::fdopendir (opened.descriptor));
+    dir.reset (::fdopendir (openedDescriptor));
     if (dir == nullptr)
-        ::close (opened.descriptor);
+        ::close (openedDescriptor);
 }
 
 DirectoryReader::DirectoryReader (const juce::File& folder)
-    : DirectoryReader (Opened { folder == juce::File()
-                                    ? -1
-                                    : directory_detail::openFolder (AT_FDCWD, folder.getFullPathName().toRawUTF8(), folderOpenFlags) })
+    : DirectoryReader (folder == juce::File() ? -1
+                                              : directory_detail::openFolder (AT_FDCWD, folder.getFullPathName().toRawUTF8(), folderOpenFlags))
 {
 }
 
@@ -63,7 +62,7 @@ DirectoryReader::DirectoryReader (const DirectoryReader& parent, const char* raw
 }
 
 DirectoryReader::DirectoryReader (int folder, const char* rawName)
-    : DirectoryReader (Opened { directory_detail::openFolder (folder, rawName, folderOpenFlags | O_NOFOLLOW) })
+    : DirectoryReader (directory_detail::openFolder (folder, rawName, folderOpenFlags | O_NOFOLLOW))
 {
 }
 

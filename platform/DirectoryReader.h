@@ -74,11 +74,7 @@ private:
     bool readFailed = false;
     int openFailure = 0;
 
-    struct Opened
-    {
-        int descriptor;
-    };
-    explicit DirectoryReader (Opened opened);
+    explicit DirectoryReader (int openedDescriptor);
 };
 
 namespace directory_detail

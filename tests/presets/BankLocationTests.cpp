@@ -14,6 +14,7 @@
 
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -497,13 +498,13 @@ TEST (BankLocation, AFolderSwappedWhileAChangeWaitsOnTheDiskChangesNothingOutsid
         linksAfter.erase (c.swapped);
         EXPECT_EQ (linksAfter.size(), linksBefore.size()) << "a link was lost or made";
         const auto bankPath = c.bank.getFullPathName();
+        std::set<std::string> textsBefore;
+        for (const auto& [path, text] : linksBefore)
+            textsBefore.insert (text);
         for (const auto& [path, text] : linksAfter)
         {
-            bool known = false;
-            for (const auto& [pathBefore, textBefore] : linksBefore)
-                known = known || textBefore == text;
             const auto readsAs = c.bank.getChildFile (path).getParentDirectory().getChildFile (juce::String (text)).getFullPathName();
-            EXPECT_TRUE (known || readsAs.startsWith (bankPath + "/")) << path << " now reads " << text;
+            EXPECT_TRUE (textsBefore.count (text) > 0 || readsAs.startsWith (bankPath + "/")) << path << " now reads " << text;
         }
 
         // The refused save left the preset behind the link as it was.
