@@ -3,7 +3,7 @@
 // over it (a folder, the favourites, search results, the save panel), the preset bar with its marks,
 // the menu on each of its pages, MIDI learn with badges, the mapping panel (also at the smallest
 // size), the About window, in the skinned look the A/B icons lit, and the browser's questions, tag
-// form and context menus.
+// form, context menus and a preset dropped on Favorites.
 //
 //   editorshots [output folder]     (default: ./editorshots)
 //
@@ -315,6 +315,13 @@ int renderOrganising (PluginProcessor& processor, bool skinned, int width, const
     browser.showTagMenu (preset, j294tools::rightClickOn (browser.presetList, rowCentre (browser.presetList, 0)));
     shots.snapshot ("menu_tags");
     shots.editor->inlineMenu.close();
+
+    // The preset dropped on Favorites, starred; the star goes again for the next size.
+    browser.handleDrop (preset.getFullPathName(), VNBankBrowser::favouritesViewRow);
+    shots.snapshot ("dropped_on_favorites");
+    juce::String error;
+    setFavourite (preset, false, error);
+    browser.reloadFavourites();
     return shots.failures;
 }
 
